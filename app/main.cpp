@@ -1,0 +1,5 @@
+// Entry point of the morvanic-benchmark command-line program.
+
+#include "app/front_end.h"
+
+int main(int argc, char** argv) { return run_front_end(argc, argv); }

@@ -1,0 +1,81 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char* const usage_text =
+    "Morvanic benchmark tool.\n"
+    "Usage:\n"
+    "\t -o <file>    ..... .txt and .html reports file name      [default "
+    "morvanic-benchmark-report]\n"
+    "\t -c <comment> ..... comment added to the report\n"
+    "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n"
+    "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n"
+    "\t -w           ..... enable workstation mode               [default off]\n";
+
+namespace {
+
+bool is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+
+parse_outcome bad_input(parse_outcome outcome, std::string message) {
+    outcome.action = parse_action::bad_input;
+    outcome.error = std::move(message);
+    return outcome;
+}
+
+} // namespace
+
+parse_outcome parse_options(int argc, const char* const* argv) {
+    parse_outcome outcome;
+    benchmark_params& params = outcome.params;
+    int i = 1;
+    while (i < argc) {
+        const char* argument = argv[i];
+        if (is(argument, "-h") || is(argument, "--help")) {
+            outcome.action = parse_action::show_usage;
+            return outcome;
+        }
+        bool takes_value = is(argument, "-o") || is(argument, "-t") || is(argument, "-c") ||
+                           is(argument, "-j");
+        if (!takes_value && !is(argument, "-w")) {
+            break;  // the first argument that is no option ends parsing, silently
+        }
+        if (takes_value && i + 1 >= argc) {
+            return bad_input(std::move(outcome),
+                             std::string("option ") + argument + " needs a value");
+        }
+        const char* value = takes_value ? argv[i + 1] : nullptr;
+        if (is(argument, "-o")) {
+            params.report_name = value;
+        } else if (is(argument, "-t")) {
+            // strtod rules: the longest valid prefix, 0.0 when there is none.
+            double seconds = std::strtod(value, nullptr);
+            if (!std::isfinite(seconds) || seconds < 0.0) {
+                return bad_input(std::move(outcome),
+                                 std::string("option -t needs a finite, non-negative number "
+                                             "of seconds, not \"") +
+                                     value + "\"");
+            }
+            params.time_per_kernel = seconds == 0.0 ? 0.0 : seconds;  // "-0" is plain 0
+            params.execution_mode = MODE_MANUAL;
+        } else if (is(argument, "-c")) {
+            params.comment = value;
+        } else if (is(argument, "-w")) {
+            params.execution_mode = MODE_WORKSTATION;
+        } else {  // -j, strtol rules: 0 (automatic) when there are no digits
+            errno = 0;
+            long cores = std::strtol(value, nullptr, 10);
+            if (cores < 0 || cores > MAX_CORE_COUNT_OPTION || errno == ERANGE) {
+                return bad_input(std::move(outcome),
+                                 std::string("option -j needs a core count from 0 to 4096, "
+                                             "not \"") +
+                                     value + "\"");
+            }
+            params.core_count = static_cast<int>(cores);
+        }
+        i += takes_value ? 2 : 1;
+    }
+    return outcome;
+}

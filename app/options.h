@@ -1,0 +1,38 @@
+#pragma once
+// Command-line options of the front end.
+
+#include "benchmark/benchmark.h"
+
+#include <string>
+
+// What the command line asks for, with the defaults of a plain run.
+struct benchmark_params {
+    const char* report_name = "morvanic-benchmark-report";  // the argument itself, not copied
+    double time_per_kernel = 0.5;                           // seconds
+    int execution_mode = MODE_FULL;
+    int core_count = 0;                                     // 0: all logical processors
+    const char* comment = nullptr;                          // none unless -c is given
+};
+
+enum class parse_action {
+    run,         // go on with the parsed parameters
+    show_usage,  // -h or --help: print the usage text and exit 0
+    bad_input,   // a value is missing or out of range: error line, exit 2
+};
+
+struct parse_outcome {
+    parse_action action = parse_action::run;
+    benchmark_params params;
+    std::string error;  // one line, without a line end, for bad_input
+};
+
+// Largest -j value accepted: far above any real machine, low enough that a typing slip does
+// not start a million threads.
+constexpr long MAX_CORE_COUNT_OPTION = 4096;
+
+// Parses the arguments after the program name. Options are whole arguments; the first
+// argument that is no option ends parsing silently.
+parse_outcome parse_options(int argc, const char* const* argv);
+
+// The seven lines printed by -h and --help.
+extern const char* const usage_text;

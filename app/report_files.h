@@ -1,0 +1,7 @@
+#pragma once
+
+#include "benchmark/benchmark.h"
+
+// Writes report_name.html, then report_name.txt. 0 when both were written; otherwise an
+// error line per failed file has gone to standard error.
+int write_report_files(benchmark* object, const char* report_name);

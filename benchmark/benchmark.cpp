@@ -1,0 +1,95 @@
+// The benchmark object: creation, settings and identification.
+
+#include "benchmark/benchmark_object.h"
+
+#include <cmath>
+#include <new>
+
+#ifndef MORVANIC_COMPILER_TEXT
+#define MORVANIC_COMPILER_TEXT "unknown compiler"
+#endif
+#ifndef MORVANIC_VERSION_TEXT
+#define MORVANIC_VERSION_TEXT "3.0.0"
+#endif
+
+namespace {
+
+// info borrows the object's texts; refresh the pointers whenever a text may have moved.
+void point_info_at_texts(benchmark* object) {
+    object->info.compiler = object->compiler.c_str();
+    object->info.version = object->version.c_str();
+    object->info.cpu_name = object->cpu_name.c_str();
+}
+
+} // namespace
+
+benchmark* benchmark_create() {
+    auto* object = new (std::nothrow) benchmark{};
+    if (object == nullptr) {
+        return nullptr;
+    }
+    try {
+        object->core_count = system_core_count();
+        object->time_per_kernel = 0.5;
+        object->build_variant = VARIANT_NON_OPTIMIZED;
+        object->execution_mode = MODE_FULL;
+        object->compiler = MORVANIC_COMPILER_TEXT;
+        object->version = MORVANIC_VERSION_TEXT;
+        object->cpu_name = system_cpu_name();
+    } catch (const std::bad_alloc&) {
+        delete object;
+        return nullptr;
+    }
+    object->info.core_count = object->core_count;
+    point_info_at_texts(object);
+    return object;
+}
+
+int benchmark_destroy(benchmark* object) {
+    if (object == nullptr) {
+        return STATUS_NO_OBJECT;
+    }
+    delete object;
+    return STATUS_OK;
+}
+
+int benchmark_set_time(benchmark* object, double seconds) {
+    // A negative time would make the group counts of the calibration fall below one, and a
+    // kernel run with no final group never ends; infinity and NaN break the same formula.
+    if (!std::isfinite(seconds) || seconds < 0.0) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    object->time_per_kernel = seconds;
+    return STATUS_OK;
+}
+
+int benchmark_set_cores(benchmark* object, int cores) {
+    int logical = system_core_count();
+    object->info.core_count = logical;
+    object->core_count = cores == 0 ? logical : cores;
+    // More threads than processors is allowed, but reported.
+    return cores > logical ? STATUS_BAD_ARGUMENT : STATUS_OK;
+}
+
+int benchmark_set_mode(benchmark* object, int mode) {
+    object->execution_mode = mode;
+    return STATUS_OK;
+}
+
+int benchmark_set_comment(benchmark* object, const char* comment) {
+    if (comment == nullptr) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    object->comment = comment;
+    return STATUS_OK;
+}
+
+int benchmark_set_callback(benchmark* object, const progress_callback* callback) {
+    object->progress = *callback;
+    return STATUS_OK;
+}
+
+benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info) {
+    *info = object->info;
+    return info;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The benchmark object's layout and the engine's internal operations, shared by the
+// engine's source files and the tests; the front end sees only benchmark.h.
+
+#include "benchmark/benchmark.h"
+
+#include <string>
+
+constexpr int MAX_JOBS = 10;
+
+struct benchmark_job {
+    int job_type;          // job_type: the results row the job fills
+    int build_variant;     // build_variant: which compiled suite instance runs
+    int thread_count;      // worker threads started at once
+    double time_per_kernel;  // seconds, handed to every thread
+};
+
+struct benchmark {
+    int core_count = 0;
+    double time_per_kernel = 0.0;
+    int build_variant = VARIANT_NON_OPTIMIZED;
+    int execution_mode = MODE_FULL;
+    std::string compiler;
+    std::string version;
+    std::string date;
+    std::string cpu_name;
+    std::string comment;
+    benchmark_info info{};
+    result_block results[BUILD_VARIANT_COUNT][JOB_TYPE_COUNT]{};
+    progress_callback progress{};
+    int next_job = 0;  // index into jobs of the next job to run
+    benchmark_job jobs[MAX_JOBS]{};
+    int job_count = 0;
+};
+
+// Appends the plan for the object's mode, core count and time per kernel to its job list.
+void benchmark_plan_jobs(benchmark* object);
+// Runs every job from next_job to the end of the list; 0 on success.
+int benchmark_run_jobs(benchmark* object);
+// The first worker's kernel progress hook: kernel 1 to 24, pass 0 to 2.
+void benchmark_report_progress(void* user_data, int kernel, int pass);
+// Fills the statistics of a block from its 24 rates and marks it valid.
+void compute_block_statistics(result_block* block);

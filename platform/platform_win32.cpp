@@ -1,0 +1,62 @@
+// Windows implementation of the platform layer.
+
+#include "platform/cpuid_brand.h"
+#include "platform/platform.h"
+
+#include <windows.h>
+
+#include <new>
+
+namespace platform {
+
+int logical_processor_count() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+void read_brand_bytes(unsigned char bytes[48]) { detail::read_cpuid_brand_bytes(bytes); }
+
+// The 64-bit tick count does not wrap after 49.7 days, which would make a measurement that
+// spans the wrap negative.
+std::uint64_t tick_milliseconds() { return GetTickCount64(); }
+
+struct thread {
+    HANDLE handle;
+    thread_function function;
+    void* argument;
+};
+
+namespace {
+DWORD WINAPI thread_trampoline(LPVOID record) {
+    auto* started = static_cast<thread*>(record);
+    started->function(started->argument);
+    return 0;
+}
+} // namespace
+
+thread* start_thread(thread_function function, void* argument) {
+    auto* started = new (std::nothrow) thread{};
+    if (started == nullptr) {
+        return nullptr;
+    }
+    started->function = function;
+    started->argument = argument;
+    started->handle = CreateThread(nullptr, 0, thread_trampoline, started, 0, nullptr);
+    if (started->handle == nullptr) {
+        delete started;
+        return nullptr;
+    }
+    return started;
+}
+
+void join_thread(thread* started) {
+    if (started == nullptr) {
+        return;
+    }
+    WaitForSingleObject(started->handle, INFINITE);
+    CloseHandle(started->handle);
+    delete started;
+}
+
+} // namespace platform
