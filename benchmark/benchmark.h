@@ -41,6 +41,9 @@ enum benchmark_status {
     STATUS_NO_OBJECT = 1,
     STATUS_BAD_ARGUMENT = 2,
     STATUS_REPORT_FAILED = 3,
+    STATUS_THREAD_START_FAILED = 4,  // a worker thread could not be started
+    STATUS_SUITE_FAILED = 5,         // a suite run could not allocate its records
+    STATUS_ALREADY_RUN = 6,          // benchmark_run on an object that has run before
 };
 
 // Called by the run loop with a percentage from 0 to 100 and a line of text.
