@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the native tests, then, when the mingw-w64 cross compiler and
+# Wine are present, the Windows program and its tests under Wine. With CI=true (or
+# MORVANIC_REQUIRE_WINDOWS=1) the Windows tests are mandatory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+require_windows=0
+if [ "${CI:-}" = "true" ] || [ "${MORVANIC_REQUIRE_WINDOWS:-0}" = "1" ]; then
+    require_windows=1
+fi
+
+if [ "$require_windows" = 1 ]; then
+    "$root/scripts/setup.sh" --windows
+else
+    "$root/scripts/setup.sh"
+fi
+
+echo "== native build and tests"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build" -j "$jobs"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+    echo "== Windows build (mingw-w64) and tests under Wine"
+    export WINEDEBUG=-all
+    export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-morvanic}"
+    # The first start of a new prefix builds it; do that before any timed test.
+    wine cmd /c exit >/dev/null 2>&1 || true
+    cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+    cmake --build "$root/build-win" -j "$jobs"
+    ctest --test-dir "$root/build-win" --output-on-failure
+elif [ "$require_windows" = 1 ]; then
+    echo "test: the Windows tests are required, but mingw-w64 or Wine is missing" >&2
+    exit 1
+else
+    echo "== Windows tests skipped: install g++-mingw-w64-x86-64 and wine to run them"
+fi

@@ -1,0 +1,129 @@
+// Command-line parsing: whole-argument matching, override order, silent stop, bad values.
+
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct option_case {
+    std::vector<const char*> arguments;
+    const char* report_name;
+    double time_per_kernel;
+    int execution_mode;
+    int core_count;
+    const char* comment;  // nullptr: none given
+};
+
+} // namespace
+
+TEST(Options, ParsesEachCaseOfTheTable) {
+    const option_case cases[] = {
+        {{}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"-o", "a"}, "a", 0.5, MODE_FULL, 0, nullptr},
+        {{"-t", "2"}, "morvanic-benchmark-report", 2.0, MODE_MANUAL, 0, nullptr},
+        {{"-t", "2", "-w"}, "morvanic-benchmark-report", 2.0, MODE_WORKSTATION, 0, nullptr},
+        {{"-w", "-t", "2"}, "morvanic-benchmark-report", 2.0, MODE_MANUAL, 0, nullptr},
+        {{"-j", "3"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 3, nullptr},
+        {{"-j", "0"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"-j", "many"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"-j", "12abc"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 12, nullptr},
+        {{"-j", "4096"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 4096, nullptr},
+        {{"-t", "fast"}, "morvanic-benchmark-report", 0.0, MODE_MANUAL, 0, nullptr},
+        {{"-t", "0.25s"}, "morvanic-benchmark-report", 0.25, MODE_MANUAL, 0, nullptr},
+        {{"-t", "-0"}, "morvanic-benchmark-report", 0.0, MODE_MANUAL, 0, nullptr},
+        {{"-c", "hello"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, "hello"},
+        {{"-c", ""}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, ""},
+        {{"-o", "a", "-o", "b"}, "b", 0.5, MODE_FULL, 0, nullptr},
+        // The first unrecognised argument ends parsing; everything after it is ignored.
+        {{"-o", "a", "-x", "-w"}, "a", 0.5, MODE_FULL, 0, nullptr},
+        {{"foo", "-h"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"", "-w"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        // Options are whole arguments: no prefixes, no attached values, no long forms.
+        {{"-wx"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"-j4"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"--help=yes"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        {{"-H"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
+        // A value is taken as it is, even when it looks like an option.
+        {{"-o", "-w"}, "-w", 0.5, MODE_FULL, 0, nullptr},
+        {{"-c", "-h"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, "-h"},
+    };
+    for (const option_case& c : cases) {
+        std::vector<const char*> argv{"morvanic-benchmark"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        parse_outcome outcome = parse_options(static_cast<int>(argv.size()), argv.data());
+        std::string label;
+        for (const char* argument : c.arguments) {
+            label += std::string("[") + argument + "]";
+        }
+        ASSERT_EQ(outcome.action, parse_action::run) << label;
+        EXPECT_STREQ(outcome.params.report_name, c.report_name) << label;
+        EXPECT_EQ(outcome.params.time_per_kernel, c.time_per_kernel) << label;
+        EXPECT_FALSE(std::signbit(outcome.params.time_per_kernel)) << label;
+        EXPECT_EQ(outcome.params.execution_mode, c.execution_mode) << label;
+        EXPECT_EQ(outcome.params.core_count, c.core_count) << label;
+        if (c.comment == nullptr) {
+            EXPECT_EQ(outcome.params.comment, nullptr) << label;
+        } else {
+            EXPECT_STREQ(outcome.params.comment, c.comment) << label;
+        }
+    }
+}
+
+TEST(Options, HelpWinsWhereverItIsReached) {
+    for (auto arguments : {std::vector<const char*>{"-h"}, {"--help"}, {"-c", "hello", "-h"},
+                           {"-j", "3", "-w", "--help", "-x"}}) {
+        std::vector<const char*> argv{"morvanic-benchmark"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(parse_options(static_cast<int>(argv.size()), argv.data()).action,
+                  parse_action::show_usage);
+    }
+}
+
+TEST(Options, RefusesMissingAndOutOfRangeValues) {
+    struct bad_case {
+        std::vector<const char*> arguments;
+        const char* message_part;
+    };
+    const bad_case cases[] = {
+        {{"-o"}, "-o"},
+        {{"-c"}, "-c"},
+        {{"-w", "-j"}, "-j"},
+        {{"-t"}, "-t"},
+        {{"-t", "-1"}, "-t"},
+        {{"-t", "-0.001"}, "-t"},
+        {{"-t", "inf"}, "-t"},
+        {{"-t", "-INFINITY"}, "-t"},
+        {{"-t", "nan"}, "-t"},
+        {{"-t", "1e999"}, "-t"},
+        {{"-j", "-1"}, "-j"},
+        {{"-j", "4097"}, "-j"},
+        {{"-j", "99999999999999999999"}, "-j"},
+        // The refusal comes from the value itself, even when a help option follows.
+        {{"-j", "-3", "-h"}, "-j"},
+    };
+    for (const bad_case& c : cases) {
+        std::vector<const char*> argv{"morvanic-benchmark"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        parse_outcome outcome = parse_options(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(outcome.action, parse_action::bad_input) << c.arguments.back();
+        EXPECT_NE(outcome.error.find(c.message_part), std::string::npos) << outcome.error;
+        EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << "one line only";
+    }
+}
+
+TEST(Options, UsageTextIsTheSevenLines) {
+    EXPECT_STREQ(usage_text,
+                 "Morvanic benchmark tool.\n"
+                 "Usage:\n"
+                 "\t -o <file>    ..... .txt and .html reports file name      "
+                 "[default morvanic-benchmark-report]\n"
+                 "\t -c <comment> ..... comment added to the report\n"
+                 "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n"
+                 "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n"
+                 "\t -w           ..... enable workstation mode               [default off]\n");
+}
