@@ -27,7 +27,7 @@ struct worker_context {
 // without gaps; multi-dimensional arrays have the last index varying fastest.
 struct kernel_space {
     double u[1001], v[1001], w[1001], x[1001], y[1001];
-    double z[1024];  // kernel 1 reads up to z[n + 11]; the tail stays zero
+    double z[1024];  // kernel 1 reads up to z[n + 10]; the tail stays zero
     double g[1001];
     double du1[101], du2[101], du3[101];
     double grd[1001], dex[1001], xi[1001], ex[1001], ex1[1001], dex1[1001];
