@@ -1,4 +1,147 @@
-#include "report/report.h"
+// The text report: identification, overall result, one line per job type, then a table of
+// statistics and kernel rates per build variant. Binary mode with explicit CR LF, so the file
+// is the same on every platform.
 
-// Placeholder until the text writer exists.
-int report_write_text(benchmark*, const char*) { return STATUS_OK; }
+#include "report/report.h"
+#include "report/report_file.h"
+#include "report/report_writers.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int first_column_width = 14;
+constexpr int job_column_width = 12;
+
+void write_head(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
+    const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
+    std::fputs("Morvanic benchmark report\r\n", out);
+    std::fputs("\r\n", out);
+    std::fprintf(out, "Version            - %s\r\n", info.version);
+    std::fprintf(out, "Date               - %s\r\n", results.date);
+    std::fprintf(out, "Compiler           - %s\r\n", info.compiler);
+    std::fprintf(out, "Core count         - %u\r\n", static_cast<unsigned>(results.core_count));
+    std::fprintf(out, "CPU name           - %s\r\n", info.cpu_name);
+    std::fprintf(out, "Comment            - %s\r\n", results.comment);
+    std::fputs("\r\n", out);
+    std::fprintf(out, "OVERALL RESULT     - %.*f\r\n", score_precision(overall), overall);
+    std::fputs("\r\n", out);
+}
+
+// One line per valid non-optimized job; returns how many were written, which is also the
+// column count of every separator in both tables.
+int write_job_lines(std::FILE* out, const variant_results& non_optimized) {
+    int lines = 0;
+    for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
+        const result_block& block = non_optimized.blocks[job];
+        if (!block.valid) {
+            continue;
+        }
+        std::fprintf(out, "%-18s - %-6.*f", job_type_names[job], score_precision(block.score),
+                     block.score);
+        if (job != JOB_SINGLE_CORE) {
+            std::fprintf(out, " (ratio x%.1f)", block.ratio);
+        }
+        std::fputs("\r\n", out);
+        ++lines;
+    }
+    return lines;
+}
+
+double statistic(const result_block& block, int row) {
+    const double values[] = {block.maximum, block.average, block.geometric, block.harmonic,
+                             block.minimum};
+    return values[row];
+}
+
+void put_value_cell(std::FILE* out, double value) {
+    std::fprintf(out, "%*.*f |", job_column_width, score_precision(value), value);
+}
+
+void write_variant_table(std::FILE* out, int variant, const variant_results& results,
+                         int separator_columns) {
+    static const char* const statistic_labels[] = {"Maximum", "Average", "Geometric", "Harmonic",
+                                                   "Minimum"};
+    const result_block* blocks = results.blocks;
+
+    report_write_separator(out, separator_columns);
+    std::fprintf(out, "| %-*s|", first_column_width, build_variant_names[variant]);
+    for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
+        if (blocks[job].valid) {
+            std::fprintf(out, "%*s |", job_column_width, job_type_names[job]);
+        }
+    }
+    std::fputs("\r\n", out);
+    report_write_separator(out, separator_columns);
+
+    for (int row = 0; row < 5; ++row) {
+        std::fprintf(out, "| %-*s|", first_column_width, statistic_labels[row]);
+        for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
+            if (blocks[job].valid) {
+                put_value_cell(out, statistic(blocks[job], row));
+            }
+        }
+        std::fputs("\r\n", out);
+    }
+    report_write_separator(out, separator_columns);
+
+    for (int kernel = 0; kernel < KERNEL_COUNT; ++kernel) {
+        std::fprintf(out, "| %-*i|", first_column_width, kernel + 1);
+        for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
+            if (blocks[job].valid) {
+                put_value_cell(out, blocks[job].rates[kernel]);
+            }
+        }
+        std::fputs("\r\n", out);
+    }
+    report_write_separator(out, separator_columns);
+}
+
+} // namespace
+
+void report_write_separator(std::FILE* out, int columns) {
+    std::fputs("+", out);
+    for (int i = 0; i < 15; ++i) {
+        std::fputs("-", out);
+    }
+    for (int column = 0; column < columns; ++column) {
+        std::fputs("+", out);
+        for (int i = 0; i < 13; ++i) {
+            std::fputs("-", out);
+        }
+    }
+    std::fputs("+\r\n", out);
+}
+
+void write_text_report(std::FILE* out, const benchmark_info& info,
+                       const benchmark_results& results) {
+    const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
+    const double optimized = results.variants[VARIANT_OPTIMIZED].score;
+
+    write_head(out, info, results);
+    const int columns = write_job_lines(out, results.variants[VARIANT_NON_OPTIMIZED]);
+    std::fputs("\r\n", out);
+
+    write_variant_table(out, VARIANT_NON_OPTIMIZED, results.variants[VARIANT_NON_OPTIMIZED],
+                        columns);
+    // Without an overall result the ratio is the quotient by zero (NaN or infinity), printed
+    // as the C library prints it.
+    std::fputs("\r\n", out);
+    std::fprintf(out, "Optimized score - %.*f (optimized ratio x%.1f)\r\n",
+                 score_precision(optimized), optimized, optimized / overall);
+    std::fputs("\r\n", out);
+    write_variant_table(out, VARIANT_OPTIMIZED, results.variants[VARIANT_OPTIMIZED], columns);
+}
+
+int report_write_text_file(const char* file_name, const benchmark_info& info,
+                           const benchmark_results& results) {
+    return write_report_file(file_name, "wb", write_text_report, info, results);
+}
+
+int report_write_text(benchmark* object, const char* file_name) {
+    benchmark_info info{};
+    benchmark_get_info(object, &info);
+    benchmark_results results{};
+    benchmark_get_results(object, &results);
+    return report_write_text_file(file_name, info, results);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The report writers below the object level: they take the identification and a result
+// snapshot as values, so that a snapshot made by hand can be written exactly like one taken
+// from a finished run.
+
+#include "benchmark/benchmark.h"
+
+#include <cstdio>
+
+// The page and the text report, written to an open stream.
+void write_html_page(std::FILE* out, const benchmark_info& info, const benchmark_results& results);
+void write_text_report(std::FILE* out, const benchmark_info& info,
+                       const benchmark_results& results);
+
+// One separator line of the text report: "+", 15 dashes, then per column "+" and 13 dashes,
+// then "+" and CR LF.
+void report_write_separator(std::FILE* out, int columns);
+
+// Create or replace file_name and write the page (text mode) or the text report (binary
+// mode) into it. 0 when the file was opened, written and closed without error; otherwise
+// STATUS_REPORT_FAILED with errno telling why.
+int report_write_html_file(const char* file_name, const benchmark_info& info,
+                           const benchmark_results& results);
+int report_write_text_file(const char* file_name, const benchmark_info& info,
+                           const benchmark_results& results);
