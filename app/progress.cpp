@@ -1,4 +1,16 @@
 #include "app/progress.h"
 
-// Placeholder until the run exists.
-void print_progress(void*, int, const char*) {}
+void print_progress_to(std::FILE* out, progress_printer& printer, int percent, const char* text) {
+    // Blank the previous line first: a shorter line must not leave the tail of a longer one.
+    // With a stored length of 0 the width is 0, and %c still writes its one space.
+    std::fprintf(out, "\r%*c", printer.last_length, ' ');
+    printer.last_length = std::fprintf(out, "\r[%3i%%] - %s", percent, text);
+    std::fflush(out);
+}
+
+void print_progress(void*, int percent, const char* text) {
+    // Calls never overlap (one worker reports at a time, then the main thread says "Done!"),
+    // so the shared length needs no lock.
+    static progress_printer console;
+    print_progress_to(stdout, console, percent, text);
+}
