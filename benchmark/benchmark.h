@@ -90,6 +90,10 @@ benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
 int benchmark_run(benchmark* object);
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results);
 
+// Decimals with which a score, statistic or rate is printed: 0 above 100, 1 above 10, 2 above
+// 1, otherwise 3 (also for zero, negative values and NaN).
+int score_precision(double value);
+
 // Machine probes.
 int system_core_count();
 std::string system_cpu_name();

@@ -3,8 +3,11 @@
 // engine's source files and the tests; the front end sees only benchmark.h.
 
 #include "benchmark/benchmark.h"
+#include "platform/platform.h"
 
 #include <string>
+
+struct worker_context;
 
 constexpr int MAX_JOBS = 10;
 
@@ -41,3 +44,25 @@ int benchmark_run_jobs(benchmark* object);
 void benchmark_report_progress(void* user_data, int kernel, int pass);
 // Fills the statistics of a block from its 24 rates and marks it valid.
 void compute_block_statistics(result_block* block);
+
+// One started worker thread: the suite entry it runs and the context it fills.
+using suite_entry = int (*)(worker_context* context);
+struct worker_thread {
+    platform::thread* handle;
+    suite_entry entry;
+    worker_context* context;
+    int status;  // the entry's return value, read after the join
+};
+
+// Starts entry(context) in a new thread; null when the thread cannot be started.
+worker_thread* worker_thread_start(suite_entry entry, worker_context* context);
+// The thread function: runs the entry and keeps its status in the record.
+void worker_thread_main(void* record);
+// Waits for the thread, frees the record and returns the entry's status.
+int worker_thread_join(worker_thread* record);
+
+// The thread starter and the suite entries of the run loop, replaceable so that tests can
+// make a thread fail to start or stand a quick fake in for a suite.
+using thread_starter = platform::thread* (*)(platform::thread_function function, void* argument);
+extern thread_starter worker_thread_starter;            // platform::start_thread
+extern suite_entry suite_entries[BUILD_VARIANT_COUNT];  // indexed by build_variant

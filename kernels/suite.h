@@ -123,6 +123,8 @@ struct suite_params {
 // name that the suite's sources define lives in the instance's namespace, so the two
 // compilations link into one program. The tables: loop lengths and base repetition counts
 // ([pass][kernel], kernel 0 unused) and operations per inner iteration of every kernel.
+// calibrated_group_count and run_suite_passes are the driver's steps below its entry: the
+// groups of a timed kernel run, and the whole measurement on records the caller provides.
 #define MORVANIC_DECLARE_SUITE_INSTANCE(instance)                                              \
     namespace instance {                                                                       \
     extern const int nloops[3][25];                                                            \
@@ -138,6 +140,10 @@ struct suite_params {
                       int kernel);                                                             \
     void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,         \
                      const kernel_progress_hook* hook);                                        \
+    int calibrated_group_count(double time_per_kernel, double run_time, int group_count,       \
+                               double ratio);                                                  \
+    void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,    \
+                          const kernel_progress_hook* hook);                                   \
     }
 
 MORVANIC_DECLARE_SUITE_INSTANCE(suite_optimized)

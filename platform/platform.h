@@ -4,6 +4,7 @@
 // header; nothing outside platform/ depends on which one is built.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace platform {
@@ -22,6 +23,10 @@ std::string trim_brand_string(const unsigned char bytes[48]);
 
 // Milliseconds since an arbitrary fixed point, from a monotonic 64-bit tick counter.
 std::uint64_t tick_milliseconds();
+
+// Converts a calendar time to local time; false when the conversion fails. Safe to call
+// from any thread, unlike std::localtime.
+bool local_time(std::time_t time, std::tm* local);
 
 // A started operating-system thread.
 struct thread;

@@ -35,6 +35,8 @@ std::uint64_t tick_milliseconds() {
            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+bool local_time(std::time_t time, std::tm* local) { return localtime_r(&time, local) != nullptr; }
+
 struct thread {
     pthread_t handle;
     thread_function function;

@@ -21,6 +21,8 @@ void read_brand_bytes(unsigned char bytes[48]) { detail::read_cpuid_brand_bytes(
 // spans the wrap negative.
 std::uint64_t tick_milliseconds() { return GetTickCount64(); }
 
+bool local_time(std::time_t time, std::tm* local) { return localtime_s(local, &time) == 0; }
+
 struct thread {
     HANDLE handle;
     thread_function function;

@@ -1,0 +1,199 @@
+// The run loop: plans the jobs, runs each one in its worker threads, adds the threads' rates
+// into the job's result block and computes the block's statistics.
+
+#include "benchmark/benchmark_object.h"
+#include "kernels/suite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <vector>
+
+thread_starter worker_thread_starter = platform::start_thread;
+suite_entry suite_entries[BUILD_VARIANT_COUNT] = {run_suite_unoptimized, run_suite_optimized};
+
+namespace {
+
+// "hh:mm dd/mm/yyyy" in local time; empty when the clock cannot be read.
+std::string current_date_text() {
+    std::tm local{};
+    if (!platform::local_time(std::time(nullptr), &local)) {
+        return {};
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "%02i:%02i %02i/%02i/%i", local.tm_hour, local.tm_min,
+                  local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    return text;
+}
+
+suite_entry entry_for_variant(int variant) {
+    return suite_entries[variant == VARIANT_OPTIMIZED ? VARIANT_OPTIMIZED : VARIANT_NON_OPTIMIZED];
+}
+
+// Runs one job: starts its threads one after another, joins them in creation order, then
+// files the summed rates. On failure every started thread is still joined, and the job's
+// block is left as it was.
+int run_job(benchmark* object, const benchmark_job& job) {
+    object->time_per_kernel = job.time_per_kernel;
+    object->build_variant = job.build_variant;
+    object->core_count = job.thread_count;
+
+    const suite_entry entry = entry_for_variant(job.build_variant);
+    const int thread_count = job.thread_count > 0 ? job.thread_count : 0;
+
+    std::vector<std::unique_ptr<worker_context>> contexts;
+    std::vector<worker_thread*> threads;
+    try {
+        contexts.reserve(thread_count);
+        threads.reserve(thread_count);
+    } catch (const std::bad_alloc&) {
+        return STATUS_THREAD_START_FAILED;
+    }
+
+    int status = STATUS_OK;
+    for (int i = 0; i < thread_count; ++i) {
+        std::unique_ptr<worker_context> context(new (std::nothrow) worker_context{});
+        if (context == nullptr) {
+            status = STATUS_THREAD_START_FAILED;
+            break;
+        }
+        context->time_per_kernel = object->time_per_kernel;
+        if (i == 0) {
+            context->progress_hook = {object, benchmark_report_progress};
+        }
+        worker_thread* thread = worker_thread_start(entry, context.get());
+        contexts.push_back(std::move(context)); // room reserved: cannot throw
+        if (thread == nullptr) {
+            status = STATUS_THREAD_START_FAILED;
+            break;
+        }
+        threads.push_back(thread);
+    }
+
+    for (worker_thread* thread : threads) {
+        if (worker_thread_join(thread) != 0 && status == STATUS_OK) {
+            status = STATUS_SUITE_FAILED;
+        }
+    }
+    if (status != STATUS_OK) {
+        return status;
+    }
+
+    result_block& block = object->results[job.build_variant][job.job_type];
+    for (const auto& context : contexts) {
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            block.rates[k] += context->result.rates[k];
+        }
+    }
+    compute_block_statistics(&block);
+    return STATUS_OK;
+}
+
+} // namespace
+
+int benchmark_run(benchmark* object) {
+    // The job list is never cleared, so an object runs once; a second run changes nothing.
+    if (object->job_count > 0) {
+        return STATUS_ALREADY_RUN;
+    }
+    benchmark_plan_jobs(object);
+    object->date = current_date_text();
+
+    const int status = benchmark_run_jobs(object);
+    if (status != STATUS_OK) {
+        return status;
+    }
+    if (object->progress.function != nullptr) {
+        object->progress.function(object->progress.user_data, 100, "Done!");
+    }
+    return STATUS_OK;
+}
+
+int benchmark_run_jobs(benchmark* object) {
+    while (object->next_job < object->job_count) {
+        const int status = run_job(object, object->jobs[object->next_job]);
+        if (status != STATUS_OK) {
+            return status; // the failed job stays at next_job; later jobs do not run
+        }
+        ++object->next_job;
+    }
+    return STATUS_OK;
+}
+
+void benchmark_report_progress(void* user_data, int kernel, int pass) {
+    const auto* object = static_cast<const benchmark*>(user_data);
+    const int job_count = object->job_count;
+    const int position = object->next_job;
+    if (position < 0 || position >= job_count || kernel < 1 || kernel > KERNEL_COUNT) {
+        return;
+    }
+    const benchmark_job& job = object->jobs[position];
+
+    char text[256];
+    std::snprintf(text, sizeof text, "%s | %s | Run %i/3 | Kernel %i/24 | %s",
+                  job_type_names[job.job_type], build_variant_names[job.build_variant], pass + 1,
+                  kernel, kernel_names[kernel - 1]);
+
+    // This job's share of the line (truncated before dividing by the job count) plus the
+    // share of the jobs before it.
+    const int within_job = static_cast<int>(100.0 * (kernel + 24 * pass) / 72.0);
+    const int percent = within_job / job_count + static_cast<int>(100.0 * position / job_count);
+
+    if (object->progress.function != nullptr) {
+        object->progress.function(object->progress.user_data, percent, text);
+    }
+}
+
+worker_thread* worker_thread_start(suite_entry entry, worker_context* context) {
+    std::unique_ptr<worker_thread> record(new (std::nothrow) worker_thread{});
+    if (record == nullptr) {
+        return nullptr;
+    }
+    record->entry = entry;
+    record->context = context;
+    record->handle = worker_thread_starter(worker_thread_main, record.get());
+    if (record->handle == nullptr) {
+        return nullptr;
+    }
+    return record.release();
+}
+
+void worker_thread_main(void* record) {
+    auto* thread = static_cast<worker_thread*>(record);
+    thread->status = thread->entry(thread->context);
+}
+
+int worker_thread_join(worker_thread* record) {
+    std::unique_ptr<worker_thread> owned(record);
+    platform::join_thread(owned->handle);
+    return owned->status;
+}
+
+void compute_block_statistics(result_block* block) {
+    double maximum = 0.0;
+    double minimum = block->rates[0];
+    double sum = 0.0;
+    double reciprocal_sum = 0.0;
+    double log_sum = 0.0;
+    for (double rate : block->rates) {
+        sum += rate;
+        reciprocal_sum += 1.0 / rate;
+        log_sum += std::log(rate);
+        if (rate < minimum) {
+            minimum = rate;
+        }
+        if (rate > maximum) {
+            maximum = rate;
+        }
+    }
+    block->maximum = maximum;
+    block->minimum = minimum;
+    block->average = sum / KERNEL_COUNT;
+    block->harmonic = KERNEL_COUNT / reciprocal_sum;
+    block->geometric = std::exp(log_sum / KERNEL_COUNT);
+    block->score = block->geometric;
+    block->ratio = 0.0;
+    block->valid = 1;
+}

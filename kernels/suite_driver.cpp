@@ -1,0 +1,176 @@
+// The suite driver, the body of one worker thread: measures the cost of the end-of-kernel
+// step, then calibrates and times the 24 kernels in three passes and hands back the mean of
+// the three pass rates of every kernel.
+
+#include "kernels/suite.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace SUITE_NAMESPACE {
+
+namespace {
+
+// Repetition multipliers of the three passes; the short loops of the later passes need
+// more repetitions to run as long as the long loops of pass 0.
+constexpr int pass_multipliers[3] = {1, 2, 8};
+
+// The shortest kernel run that the millisecond clock measures well enough to calibrate on,
+// and the time assumed for a kernel that stays below it.
+constexpr double shortest_usable_run = 0.001;
+constexpr double assumed_short_run = 0.0008;
+
+// The overhead measurement grows its repetitions tenfold or twofold; never past the int range.
+int grown_repetitions(int repetitions, int factor) {
+    const std::int64_t grown = static_cast<std::int64_t>(repetitions) * factor;
+    return grown > INT_MAX ? INT_MAX : static_cast<int>(grown);
+}
+
+// The seconds one end-of-kernel call takes: call it for kernel 0 until the calls last more
+// than 0.2 s or twenty measurements have been made, then divide by the last call count.
+void measure_timer_overhead(kernel_space* space, kernel_timing* timing, suite_params* params) {
+    timing->calibration_tries = -20;
+    timing->group_counts[0][0] = 1;
+    timing->group_repetitions = 1000;
+    timing->pass_index = 0;
+
+    double total = 0.0;
+    for (;;) {
+        timing->start_time = suite_timer();
+        timing->repetition_count = 0;
+        timing->group_count = 0;
+        ++timing->calibration_tries;
+        while (timing->repetition_count < timing->group_repetitions) {
+            end_of_kernel(space, timing, params, 0);
+        }
+        total = suite_timer() - timing->start_time;
+        timing->timer_overhead = total;
+        if (total > 0.2 || timing->calibration_tries >= 0) {
+            break;
+        }
+        const int factor = total < params->time_per_kernel / 50 ? 10 : 2;
+        timing->group_repetitions = grown_repetitions(timing->group_repetitions, factor);
+    }
+    timing->timer_overhead = total / timing->group_repetitions;
+}
+
+// Repeats the kernel sequence with growing repetition counts until every kernel runs at
+// least a millisecond (or twenty tries have been made). Leaves each kernel's calibration
+// time in run_times and its groups in group_counts.
+void calibrate_pass(kernel_space* space, kernel_timing* timing, suite_params* params, int pass) {
+    timing->calibration_tries = -20;
+    timing->repetition_multiplier = 2 * pass_multipliers[pass];
+    for (int k = 1; k <= 24; ++k) {
+        timing->group_counts[pass][k] = 1;
+    }
+    do {
+        ++timing->calibration_tries;
+        timing->repetition_multiplier *= 2;
+        timing->group_count = 0;
+        for (int k = 1; k <= 24; ++k) {
+            timing->run_times[pass][k] = 0.0;
+        }
+        timing->start_time = suite_timer();
+        run_kernels(space, timing, params, nullptr);
+        // Every kernel stamps its own start, so this is the time since kernel 24 began.
+        const double elapsed = suite_timer() - timing->start_time;
+
+        bool all_long = true;
+        for (int k = 1; k <= 24; ++k) {
+            if (timing->run_times[pass][k] < shortest_usable_run) {
+                all_long = false;
+                timing->run_times[pass][k] = assumed_short_run;
+                timing->group_counts[pass][k] *= 2;
+            }
+        }
+        if (all_long) {
+            break;
+        }
+        if (elapsed < params->time_per_kernel / 5) {
+            timing->repetition_multiplier *= 2;
+        }
+    } while (timing->calibration_tries < 0);
+}
+
+// Calibrates, sizes the timed run of every kernel to the time per kernel, and runs it.
+void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, int pass,
+              const kernel_progress_hook* hook) {
+    timing->pass_index = pass;
+    const int final_multiplier = pass_multipliers[pass] * 200;
+    calibrate_pass(space, timing, params, pass);
+
+    // A calibration group was lpass × repetition_multiplier repetitions; a timed group is
+    // lpass × final_multiplier.
+    const double ratio = static_cast<double>(timing->repetition_multiplier) / final_multiplier;
+    for (int k = 1; k <= 24; ++k) {
+        timing->group_counts[pass][k] =
+            calibrated_group_count(params->time_per_kernel, timing->run_times[pass][k],
+                                   timing->group_counts[pass][k], ratio);
+        timing->run_times[pass][k] = 0.0;
+    }
+    timing->repetition_multiplier = final_multiplier;
+    timing->group_count = 0;
+    run_kernels(space, timing, params, hook);
+}
+
+} // namespace
+
+int calibrated_group_count(double time_per_kernel, double run_time, int group_count, double ratio) {
+    const double groups = time_per_kernel / run_time * group_count * ratio;
+    // Below one group a kernel run never reaches its final group; past the int range the
+    // count cannot be held. NaN fails the first test and gets one group.
+    if (!(groups >= 0.0)) {
+        return 1;
+    }
+    if (groups >= static_cast<double>(INT_MAX - 1)) {
+        return INT_MAX;
+    }
+    return static_cast<int>(groups) + 1;
+}
+
+void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,
+                      const kernel_progress_hook* hook) {
+    measure_timer_overhead(space, timing, params);
+    for (int pass = 0; pass < 3; ++pass) {
+        run_pass(space, timing, params, pass, hook);
+    }
+    // Each pass weighs one third, whatever its duration.
+    for (int k = 1; k <= 24; ++k) {
+        timing->pass_rates[0][k] =
+            (timing->pass_rates[0][k] + timing->pass_rates[1][k] + timing->pass_rates[2][k]) / 3.0;
+    }
+}
+
+namespace {
+
+int run_suite(worker_context* context) {
+    std::unique_ptr<kernel_space> space;
+    std::unique_ptr<kernel_timing> timing;
+    std::unique_ptr<suite_params> params;
+    try {
+        // Value-initialised: the records start zero-filled.
+        space = std::make_unique<kernel_space>();
+        timing = std::make_unique<kernel_timing>();
+        params = std::make_unique<suite_params>();
+    } catch (const std::bad_alloc&) {
+        return 1; // the context's rates stay as they were
+    }
+    params->time_per_kernel = context->time_per_kernel;
+
+    run_suite_passes(space.get(), timing.get(), params.get(), &context->progress_hook);
+
+    for (int k = 1; k <= 24; ++k) {
+        context->result.rates[k - 1] = timing->pass_rates[0][k];
+    }
+    return 0;
+}
+
+} // namespace
+
+} // namespace SUITE_NAMESPACE
+
+int SUITE_ENTRY(worker_context* context) {
+    return SUITE_NAMESPACE::run_suite(context);
+}

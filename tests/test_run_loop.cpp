@@ -1,0 +1,377 @@
+// The run loop: progress percentages and texts, aggregation of the threads' rates, failures
+// of thread start and suite, a refused second run, and one short real run.
+
+#include "benchmark/benchmark_object.h"
+#include "kernels/suite.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct progress_call {
+    int percent;
+    std::string text;
+};
+
+// Records every progress call. Only the first worker of a job and, after the joins, the
+// main thread report, so the calls never overlap.
+struct progress_log {
+    std::vector<progress_call> calls;
+
+    static void record(void* user_data, int percent, const char* text) {
+        static_cast<progress_log*>(user_data)->calls.push_back({percent, text});
+    }
+    void install(benchmark* object) {
+        const progress_callback callback{this, record};
+        benchmark_set_callback(object, &callback);
+    }
+    bool said_done() const { return !calls.empty() && calls.back().text == "Done!"; }
+};
+
+// Puts back the real thread starter and suite entries after a test replaced them.
+class run_loop_test : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        worker_thread_starter = saved_starter;
+        suite_entries[VARIANT_NON_OPTIMIZED] = saved_entries[VARIANT_NON_OPTIMIZED];
+        suite_entries[VARIANT_OPTIMIZED] = saved_entries[VARIANT_OPTIMIZED];
+    }
+    void use_fake_suites(suite_entry non_optimized, suite_entry optimized) {
+        suite_entries[VARIANT_NON_OPTIMIZED] = non_optimized;
+        suite_entries[VARIANT_OPTIMIZED] = optimized;
+    }
+
+  private:
+    thread_starter saved_starter = worker_thread_starter;
+    suite_entry saved_entries[BUILD_VARIANT_COUNT] = {suite_entries[0], suite_entries[1]};
+};
+
+std::atomic<int> finished_suites{0};
+std::atomic<int> started_suites{0};
+std::atomic<int> starts_before_failure{0};
+
+// Stands in for a suite: reports the 72 kernels like a timed run and files kernel k's rate
+// as k (non-optimized) or 2k (optimized). It lingers a little so that a run loop that did
+// not join its threads would be caught with unfinished suites.
+int fake_suite(worker_context* context, double scale) {
+    ++started_suites;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int kernel = 1; kernel <= 24; ++kernel) {
+            if (context->progress_hook.function != nullptr) {
+                context->progress_hook.function(context->progress_hook.user_data, kernel, pass);
+            }
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int k = 1; k <= 24; ++k) {
+        context->result.rates[k - 1] = scale * k;
+    }
+    ++finished_suites;
+    return 0;
+}
+int fake_non_optimized(worker_context* context) {
+    return fake_suite(context, 1.0);
+}
+int fake_optimized(worker_context* context) {
+    return fake_suite(context, 2.0);
+}
+
+std::atomic<int> suite_calls{0};
+
+// Fails as the second suite run of the test, after the same pause as the others.
+int fake_failing_second(worker_context* context) {
+    if (suite_calls.fetch_add(1) == 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++finished_suites;
+        return 1;
+    }
+    return fake_suite(context, 1.0);
+}
+
+// Starts threads until a set number have started, then reports that it cannot.
+platform::thread* failing_starter(platform::thread_function function, void* argument) {
+    if (starts_before_failure.fetch_sub(1) <= 0) {
+        return nullptr;
+    }
+    return platform::start_thread(function, argument);
+}
+
+void reset_counters(int starts_allowed) {
+    finished_suites = 0;
+    started_suites = 0;
+    suite_calls = 0;
+    starts_before_failure = starts_allowed;
+}
+
+// An object with the given settings, as the front end would configure it.
+benchmark configured(int mode, int cores, double seconds) {
+    benchmark object{};
+    object.execution_mode = mode;
+    object.core_count = cores;
+    object.time_per_kernel = seconds;
+    return object;
+}
+
+int valid_blocks(const benchmark& object) {
+    int count = 0;
+    for (const auto& row : object.results) {
+        for (const result_block& block : row) {
+            count += block.valid;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(RunLoopProgress, SixJobsClimbFromZeroTo99) {
+    benchmark object = configured(MODE_FULL, 8, 0.5);
+    benchmark_plan_jobs(&object);
+    ASSERT_EQ(object.job_count, 6);
+    progress_log log;
+    log.install(&object);
+
+    const int first[6] = {0, 16, 33, 50, 66, 83};
+    const int last[6] = {16, 32, 49, 66, 82, 99};
+    for (int job = 0; job < 6; ++job) {
+        SCOPED_TRACE(job);
+        object.next_job = job;
+        log.calls.clear();
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int kernel = 1; kernel <= 24; ++kernel) {
+                benchmark_report_progress(&object, kernel, pass);
+            }
+        }
+        ASSERT_EQ(log.calls.size(), 72u);
+        EXPECT_EQ(log.calls.front().percent, first[job]);
+        EXPECT_EQ(log.calls.back().percent, last[job]);
+        // Kernel 12 of pass 1 is half of the job: 50 / 6 = 8 on top of the earlier jobs.
+        EXPECT_EQ(log.calls[24 + 11].percent, 8 + first[job]);
+        for (std::size_t i = 1; i < log.calls.size(); ++i) {
+            EXPECT_LE(log.calls[i - 1].percent, log.calls[i].percent);
+        }
+    }
+}
+
+TEST(RunLoopProgress, SingleManualJobRunsFromOneTo100) {
+    benchmark object = configured(MODE_MANUAL, 2, 0.5);
+    benchmark_plan_jobs(&object);
+    progress_log log;
+    log.install(&object);
+
+    benchmark_report_progress(&object, 1, 0);
+    benchmark_report_progress(&object, 24, 2);
+    ASSERT_EQ(log.calls.size(), 2u);
+    EXPECT_EQ(log.calls[0].percent, 1);
+    EXPECT_EQ(log.calls[0].text, "Manual | Non optimized | Run 1/3 | Kernel 1/24 | Hydro fragment");
+    EXPECT_EQ(log.calls[1].percent, 100);
+    EXPECT_EQ(log.calls[1].text, "Manual | Non optimized | Run 3/3 | Kernel 24/24 | "
+                                 "Find location of first minimum in array");
+}
+
+TEST(RunLoopProgress, TextNamesTheRunningJobPassAndKernel) {
+    benchmark object = configured(MODE_FULL, 8, 0.5);
+    benchmark_plan_jobs(&object);
+    object.next_job = 4; // optimized Quad core
+    progress_log log;
+    log.install(&object);
+
+    benchmark_report_progress(&object, 19, 1);
+    benchmark_report_progress(&object, 15, 0);
+    ASSERT_EQ(log.calls.size(), 2u);
+    EXPECT_EQ(
+        log.calls[0].text,
+        "Quad core | Optimized | Run 2/3 | Kernel 19/24 | General linear recurrence equations");
+    EXPECT_EQ(
+        log.calls[1].text,
+        "Quad core | Optimized | Run 1/3 | Kernel 15/24 | Casual Fortran.  Development version");
+}
+
+TEST_F(run_loop_test, JobsFileTheSummedRatesOfTheirThreads) {
+    use_fake_suites(fake_non_optimized, fake_optimized);
+    reset_counters(1000);
+    benchmark object = configured(MODE_FULL, 5, 0.25);
+    progress_log log;
+    log.install(&object);
+
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+
+    // Plan per variant: Single core (1 thread), Quad core (4), Multi core (5).
+    EXPECT_EQ(finished_suites.load(), 20);
+    EXPECT_EQ(object.next_job, 6);
+    EXPECT_EQ(valid_blocks(object), 6);
+    const result_block& multi = object.results[VARIANT_OPTIMIZED][JOB_MULTI_CORE];
+    EXPECT_EQ(multi.valid, 1);
+    for (int k = 1; k <= 24; ++k) {
+        EXPECT_EQ(multi.rates[k - 1], 5 * 2.0 * k);
+        EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_QUAD_CORE].rates[k - 1], 4.0 * k);
+        EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_SINGLE_CORE].rates[k - 1], 1.0 * k);
+    }
+    EXPECT_EQ(multi.maximum, 240.0);
+    EXPECT_EQ(multi.minimum, 10.0);
+
+    // Only each job's first thread reports: 72 lines per job, then "Done!" at 100.
+    ASSERT_EQ(log.calls.size(), 6u * 72u + 1u);
+    EXPECT_TRUE(log.said_done());
+    EXPECT_EQ(log.calls.back().percent, 100);
+    EXPECT_EQ(log.calls[72].text.rfind("Quad core | Non optimized | Run 1/3 | Kernel 1/24", 0), 0u);
+    EXPECT_EQ(log.calls[6 * 72 - 1].percent, 99);
+    for (std::size_t i = 1; i < log.calls.size(); ++i) {
+        EXPECT_LE(log.calls[i - 1].percent, log.calls[i].percent);
+    }
+
+    // After the run the object describes the last job; the date is "hh:mm dd/mm/yyyy".
+    EXPECT_EQ(object.core_count, 5);
+    EXPECT_EQ(object.build_variant, VARIANT_OPTIMIZED);
+    EXPECT_EQ(object.time_per_kernel, 0.25);
+    EXPECT_TRUE(std::regex_match(object.date, std::regex(R"(\d\d:\d\d \d\d/\d\d/\d{4})")))
+        << object.date;
+}
+
+TEST_F(run_loop_test, WorkstationJobsGetEightTimesTheTime) {
+    // A suite that files the time its context was given as every rate.
+    use_fake_suites(
+        [](worker_context* context) {
+            for (double& rate : context->result.rates) {
+                rate = context->time_per_kernel;
+            }
+            return 0;
+        },
+        fake_optimized);
+    benchmark object = configured(MODE_WORKSTATION, 1, 0.5);
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_SINGLE_CORE].rates[0], 0.5);
+    EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_WORKSTATION].rates[23], 4.0);
+}
+
+TEST_F(run_loop_test, AJobWithoutThreadsFilesZeroStatistics) {
+    use_fake_suites(fake_non_optimized, fake_optimized);
+    reset_counters(1000);
+    benchmark object = configured(MODE_MANUAL, -1, 0.5);
+    progress_log log;
+    log.install(&object);
+
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    EXPECT_EQ(started_suites.load(), 0);
+    const result_block& manual = object.results[VARIANT_NON_OPTIMIZED][JOB_MANUAL];
+    EXPECT_EQ(manual.valid, 1);
+    EXPECT_EQ(manual.maximum, 0.0);
+    EXPECT_EQ(manual.minimum, 0.0);
+    EXPECT_EQ(manual.average, 0.0);
+    EXPECT_EQ(manual.harmonic, 0.0);
+    EXPECT_EQ(manual.score, 0.0);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_TRUE(log.said_done());
+}
+
+TEST_F(run_loop_test, ThreadStartFailureJoinsStartedThreadsAndStopsTheRun) {
+    use_fake_suites(fake_non_optimized, fake_optimized);
+    struct failure_case {
+        const char* name;
+        int starts_allowed;
+        int finished;         // suites that ran to their end
+        int valid;            // blocks filed before the failure
+        std::size_t progress; // lines reported before the failure
+    };
+    // Full mode with 2 cores: Single core (1 thread), Multi core (2), then optimized.
+    const failure_case cases[] = {
+        {"first thread", 0, 0, 0, 0},
+        {"second thread of the multi-core job", 2, 2, 1, 2 * 72},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_counters(c.starts_allowed);
+        worker_thread_starter = failing_starter;
+        benchmark object = configured(MODE_FULL, 2, 0.5);
+        progress_log log;
+        log.install(&object);
+
+        EXPECT_EQ(benchmark_run(&object), STATUS_THREAD_START_FAILED);
+        EXPECT_EQ(finished_suites.load(), c.finished);
+        EXPECT_EQ(started_suites.load(), c.finished);
+        EXPECT_EQ(valid_blocks(object), c.valid);
+        EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_MULTI_CORE].valid, 0);
+        EXPECT_EQ(object.next_job, c.valid); // stopped at the failed job
+        EXPECT_EQ(log.calls.size(), c.progress);
+        EXPECT_FALSE(log.said_done());
+        // No later job tried to start a thread.
+        EXPECT_EQ(starts_before_failure.load(), -1);
+    }
+}
+
+TEST_F(run_loop_test, FailedSuiteFailsItsJobAndStopsTheRun) {
+    use_fake_suites(fake_failing_second, fake_optimized);
+    reset_counters(1000);
+    benchmark object = configured(MODE_FULL, 2, 0.5);
+    progress_log log;
+    log.install(&object);
+
+    EXPECT_EQ(benchmark_run(&object), STATUS_SUITE_FAILED);
+    // The multi-core job's other thread still ran to its end and was joined.
+    EXPECT_EQ(finished_suites.load(), 3);
+    EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_SINGLE_CORE].valid, 1);
+    EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_MULTI_CORE].valid, 0);
+    EXPECT_EQ(object.results[VARIANT_NON_OPTIMIZED][JOB_MULTI_CORE].rates[0], 0.0);
+    EXPECT_EQ(valid_blocks(object), 1);
+    EXPECT_EQ(object.next_job, 1);
+    EXPECT_FALSE(log.said_done());
+}
+
+TEST_F(run_loop_test, SecondRunIsRefusedAndChangesNothing) {
+    use_fake_suites(fake_non_optimized, fake_optimized);
+    reset_counters(1000);
+    benchmark object = configured(MODE_MANUAL, 1, 0.5);
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    object.date = "marker"; // a second run would stamp a new date
+
+    result_block before[BUILD_VARIANT_COUNT][JOB_TYPE_COUNT];
+    std::memcpy(before, object.results, sizeof before);
+    progress_log log;
+    log.install(&object);
+
+    EXPECT_EQ(benchmark_run(&object), STATUS_ALREADY_RUN);
+    EXPECT_EQ(object.job_count, 1);
+    EXPECT_EQ(object.next_job, 1);
+    EXPECT_EQ(object.date, "marker");
+    EXPECT_EQ(std::memcmp(before, object.results, sizeof before), 0);
+    EXPECT_EQ(started_suites.load(), 1);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(run_loop_test, ShortRealRunGivesFinitePositiveRates) {
+    // The real non-optimized suite in two threads, at 10 ms per kernel.
+    benchmark object = configured(MODE_MANUAL, 2, 0.01);
+    progress_log log;
+    log.install(&object);
+
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+
+    const result_block& manual = object.results[VARIANT_NON_OPTIMIZED][JOB_MANUAL];
+    EXPECT_EQ(manual.valid, 1);
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        EXPECT_TRUE(std::isfinite(manual.rates[k])) << "kernel " << k + 1;
+        EXPECT_GT(manual.rates[k], 0.0) << "kernel " << k + 1;
+    }
+    EXPECT_GT(manual.score, 0.0);
+
+    ASSERT_EQ(log.calls.size(), 73u);
+    for (int i = 0; i < 72; ++i) {
+        const int pass = i / 24;
+        const int kernel = i % 24 + 1;
+        const std::string expected = "Manual | Non optimized | Run " + std::to_string(pass + 1) +
+                                     "/3 | Kernel " + std::to_string(kernel) + "/24 | " +
+                                     kernel_names[kernel - 1];
+        EXPECT_EQ(log.calls[i].text, expected);
+    }
+    EXPECT_EQ(log.calls[71].percent, 100);
+    EXPECT_TRUE(log.said_done());
+}

@@ -1,0 +1,82 @@
+// The suite driver: the group counts of the timed runs and a whole measurement at a time
+// per kernel of zero.
+
+#include "kernels/suite.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct group_count_case {
+    const char* name;
+    double time_per_kernel;
+    double run_time;
+    int group_count;
+    double ratio;
+    int expected;
+};
+
+} // namespace
+
+TEST(SuiteDriver, GroupCountsStayBetweenOneAndTheIntMaximum) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const group_count_case cases[] = {
+        {"no time: one group", 0.0, 0.002, 4, 0.5, 1},
+        {"whole count, plus one", 0.5, 0.0625, 2, 0.25, 5}, // 8 * 2 * 0.25 = 4
+        {"fraction truncated", 1.0, 0.125, 1, 0.3, 3},      // 2.4
+        {"assumed short run", 0.5, 0.0008, 1, 0.5, 313},    // 312.5
+        {"negative time", -1.0, 0.001, 1, 1.0, 1},
+        {"barely negative", -0.0005, 0.001, 1, 1.0, 1},
+        {"beyond the int range", 1e6, 0.001, 1 << 20, 1.0, INT_MAX},
+        {"just below the int maximum", double(INT_MAX - 2), 1.0, 1, 1.0, INT_MAX - 1},
+        {"not a number", nan, 0.001, 1, 1.0, 1},
+    };
+    for (const group_count_case& c : cases) {
+        EXPECT_EQ(suite_optimized::calibrated_group_count(c.time_per_kernel, c.run_time,
+                                                          c.group_count, c.ratio),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(suite_unoptimized::calibrated_group_count(c.time_per_kernel, c.run_time,
+                                                            c.group_count, c.ratio),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(SuiteDriver, ZeroTimeGivesEveryTimedRunOneGroupAndReports72Times) {
+    auto space = std::make_unique<kernel_space>();
+    auto timing = std::make_unique<kernel_timing>();
+    auto params = std::make_unique<suite_params>();
+    params->time_per_kernel = 0.0;
+
+    std::vector<std::pair<int, int>> reports; // (kernel, pass) in call order
+    const kernel_progress_hook hook{
+        &reports, [](void* user_data, int kernel, int pass) {
+            static_cast<std::vector<std::pair<int, int>>*>(user_data)->emplace_back(kernel, pass);
+        }};
+    suite_optimized::run_suite_passes(space.get(), timing.get(), params.get(), &hook);
+
+    EXPECT_EQ(timing->group_counts[0][0], 1);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 1; k <= 24; ++k) {
+            EXPECT_EQ(timing->group_counts[pass][k], 1) << "pass " << pass << " kernel " << k;
+        }
+    }
+    // The last timed run used pass 2's multiplier, 8 × 200.
+    EXPECT_EQ(timing->pass_index, 2);
+    EXPECT_EQ(timing->repetition_multiplier, 1600);
+    EXPECT_TRUE(std::isfinite(timing->timer_overhead));
+
+    // Calibration runs report nothing; the timed runs report every kernel in order.
+    ASSERT_EQ(reports.size(), 72u);
+    for (int i = 0; i < 72; ++i) {
+        EXPECT_EQ(reports[i], std::make_pair(i % 24 + 1, i / 24)) << i;
+    }
+}
