@@ -1,55 +1,13 @@
 // The in-place progress line: the exact bytes it writes and what a console then shows.
 
 #include "app/progress.h"
+#include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
-
-// A binary scratch file in the temporary directory, read back as a whole. (tmpfile() would
-// create its file in the root of the current drive on Windows, which may not be writable.)
-class scratch_file {
-  public:
-    scratch_file() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("morvanic-progress-" + std::to_string(random()) + ".bin");
-        file_ = std::fopen(path_.string().c_str(), "w+b");
-    }
-    ~scratch_file() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-        }
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    scratch_file(const scratch_file&) = delete;
-    scratch_file& operator=(const scratch_file&) = delete;
-
-    std::FILE* get() const { return file_; }
-
-    // Everything written so far; leaves the position at the end for further writes.
-    std::string contents() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(file_)) != EOF) {
-            text.push_back(static_cast<char>(c));
-        }
-        std::fseek(file_, 0, SEEK_END);
-        return text;
-    }
-
-  private:
-    std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
-};
 
 // What a console line shows after these bytes: a carriage return moves back to the first
 // column, every other character overwrites the column under the cursor.

@@ -1,0 +1,135 @@
+// The run stage of the front end: the summary after a run, and one clear error line when the
+// run fails. The suites are replaced by quick fakes, so nothing here measures anything.
+
+#include "app/run_stage.h"
+#include "benchmark/benchmark_object.h"
+#include "kernels/suite.h"
+#include "tests/scratch_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Fixed rates per variant, so that the summary's figures are known in advance.
+int fake_unoptimized_suite(worker_context* context) {
+    for (double& rate : context->result.rates) {
+        rate = 4.0;
+    }
+    return 0;
+}
+
+int fake_optimized_suite(worker_context* context) {
+    for (double& rate : context->result.rates) {
+        rate = 50.0;
+    }
+    return 0;
+}
+
+int failing_suite(worker_context*) {
+    return 1;
+}
+
+platform::thread* refusing_starter(platform::thread_function, void*) {
+    return nullptr;
+}
+
+struct benchmark_deleter {
+    void operator()(benchmark* object) const { benchmark_destroy(object); }
+};
+
+class RunStage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_starter = worker_thread_starter;
+        saved_entries[0] = suite_entries[0];
+        saved_entries[1] = suite_entries[1];
+        suite_entries[VARIANT_NON_OPTIMIZED] = fake_unoptimized_suite;
+        suite_entries[VARIANT_OPTIMIZED] = fake_optimized_suite;
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(out.get(), nullptr);
+        ASSERT_NE(err.get(), nullptr);
+        benchmark_set_time(object.get(), 0.01);
+    }
+    void TearDown() override {
+        worker_thread_starter = saved_starter;
+        suite_entries[0] = saved_entries[0];
+        suite_entries[1] = saved_entries[1];
+    }
+
+    int run() { return run_benchmark_and_print_summary(object.get(), out.get(), err.get()); }
+
+    std::unique_ptr<benchmark, benchmark_deleter> object{benchmark_create()};
+    scratch_file out;
+    scratch_file err;
+    thread_starter saved_starter = nullptr;
+    suite_entry saved_entries[BUILD_VARIANT_COUNT] = {};
+};
+
+} // namespace
+
+TEST_F(RunStage, FullRunOnOneCoreEndsTheProgressLineAndPrintsTheNonOptimizedSummary) {
+    benchmark_set_mode(object.get(), MODE_FULL);
+    benchmark_set_cores(object.get(), 1);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(out.contents(), "\n\n"
+                              "OVERALL RESULT - 4.00  \n"
+                              "\n"
+                              "Single core    - 4.00  \n"
+                              "Multi core     - 4.00   (ratio x1.0)\n"
+                              "Quad core      - 4.00   (ratio x1.0)\n");
+    EXPECT_EQ(err.contents(), "");
+}
+
+TEST_F(RunStage, ManualRunPrintsTheManualLine) {
+    benchmark_set_mode(object.get(), MODE_MANUAL);
+    benchmark_set_cores(object.get(), 2); // two fake threads: their rates add up
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(out.contents(), "\n\n"
+                              "OVERALL RESULT - 0.000 \n"
+                              "\n"
+                              "Manual         - 8.00   (ratio x0.0)\n");
+}
+
+TEST_F(RunStage, FailedRunsEndTheLineAndExplainOnStandardError) {
+    const struct {
+        const char* name;
+        bool refuse_threads;
+        suite_entry suite;
+        const char* error;
+    } cases[] = {
+        {"thread start", true, fake_unoptimized_suite,
+         "morvanic-benchmark: the run failed: a worker thread could not be started\n"},
+        {"suite failure", false, failing_suite,
+         "morvanic-benchmark: the run failed: a suite run could not allocate its memory\n"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<benchmark, benchmark_deleter> fresh(benchmark_create());
+        ASSERT_NE(fresh, nullptr);
+        benchmark_set_mode(fresh.get(), MODE_FULL);
+        benchmark_set_cores(fresh.get(), 2);
+        worker_thread_starter = c.refuse_threads ? refusing_starter : saved_starter;
+        suite_entries[VARIANT_NON_OPTIMIZED] = c.suite;
+        scratch_file fresh_out;
+        scratch_file fresh_err;
+        EXPECT_NE(run_benchmark_and_print_summary(fresh.get(), fresh_out.get(), fresh_err.get()), 0)
+            << c.name;
+        // No summary: only the line end, so that the error stands on its own line.
+        EXPECT_EQ(fresh_out.contents(), "\n") << c.name;
+        EXPECT_EQ(fresh_err.contents(), c.error) << c.name;
+    }
+}
+
+TEST_F(RunStage, SecondRunOfTheSameObjectIsRefusedWithoutASummary) {
+    benchmark_set_mode(object.get(), MODE_MANUAL);
+    benchmark_set_cores(object.get(), 1);
+    ASSERT_EQ(run(), 0);
+    scratch_file second_out;
+    scratch_file second_err;
+    EXPECT_NE(run_benchmark_and_print_summary(object.get(), second_out.get(), second_err.get()), 0);
+    EXPECT_EQ(second_out.contents(), "\n");
+    EXPECT_EQ(second_err.contents(), "morvanic-benchmark: the run failed: the benchmark has "
+                                     "already run\n");
+}
