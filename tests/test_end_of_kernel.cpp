@@ -51,15 +51,16 @@ struct closing_fixture {
     }
 };
 
-// The bytes that the closing of a non-final group of kernel k must put back.
-std::vector<bool> restored_bytes(const kernel_space& s, int kernel, int n) {
-    std::vector<bool> mask(sizeof(kernel_space), false);
+// The scribbled space with exactly the doubles that the closing of a non-final group of
+// kernel k must put back taken from the clean space: what the closing must leave.
+std::unique_ptr<kernel_space>
+expected_after_restore(const kernel_space& s, const kernel_space& scribbled, int kernel, int n) {
+    auto expected = std::make_unique<kernel_space>(scribbled);
     const auto* base = reinterpret_cast<const unsigned char*>(&s);
+    auto* target = reinterpret_cast<unsigned char*>(expected.get());
     auto mark = [&](const void* first, std::size_t count) {
         const std::size_t start = static_cast<const unsigned char*>(first) - base;
-        for (std::size_t i = 0; i < count * sizeof(double); ++i) {
-            mask[start + i] = true;
-        }
+        std::memcpy(target + start, base + start, count * sizeof(double));
     };
     auto mark_inner_block = [&](const double(*rows)[101]) {
         for (int row = 1; row <= 5; ++row) {
@@ -117,7 +118,7 @@ std::vector<bool> restored_bytes(const kernel_space& s, int kernel, int n) {
     }
     mark(&s.scalars[scalar::stb5], 1);
     mark(&s.xx[0], 1);
-    return mask;
+    return expected;
 }
 
 void expect_timing_untouched_by_restore(const kernel_timing& t, int pass, int kernel) {
@@ -166,16 +167,17 @@ TEST(EndOfKernel, RestoresExactlyTheKernelsInputsBetweenGroups) {
                 EXPECT_EQ(f.timing->start_time, 123.0);
                 expect_timing_untouched_by_restore(*f.timing, pass, kernel);
 
-                const std::vector<bool> mask = restored_bytes(*f.clean, kernel, n);
+                const std::unique_ptr<kernel_space> expected =
+                    expected_after_restore(*f.clean, *f.scribbled, kernel, n);
                 const auto* now = reinterpret_cast<const unsigned char*>(f.space.get());
-                const auto* clean = reinterpret_cast<const unsigned char*>(f.clean.get());
-                const auto* scribbled = reinterpret_cast<const unsigned char*>(f.scribbled.get());
+                const auto* wanted = reinterpret_cast<const unsigned char*>(expected.get());
                 int wrong = 0;
                 std::size_t first_wrong = 0;
-                for (std::size_t i = 0; i < sizeof(kernel_space); ++i) {
-                    const unsigned char expected = mask[i] ? clean[i] : scribbled[i];
-                    if (now[i] != expected && wrong++ == 0) {
-                        first_wrong = i;
+                if (std::memcmp(now, wanted, sizeof(kernel_space)) != 0) {
+                    for (std::size_t i = 0; i < sizeof(kernel_space); ++i) {
+                        if (now[i] != wanted[i] && wrong++ == 0) {
+                            first_wrong = i;
+                        }
                     }
                 }
                 EXPECT_EQ(wrong, 0) << "first wrong byte at offset " << first_wrong;
