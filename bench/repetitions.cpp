@@ -1,0 +1,84 @@
+// Times one run of every kernel in the optimized instance with R and with 2R repetitions and
+// prints the ratio of the two times. Every repetition is measured work, so the ratio should
+// be close to 2 for every kernel; a ratio near 1 would mean that the compiler merged or
+// dropped repetitions.
+//
+// Usage: bench-repetitions [pass]   (pass 0, 1 or 2; default 0)
+
+#include "kernels/kernel_runs.h"
+#include "kernels/suite.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr double shortest_run_seconds = 0.04;
+constexpr int timed_tries = 5;
+
+struct records {
+    std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
+    std::unique_ptr<kernel_timing> timing = std::make_unique<kernel_timing>();
+    suite_params params{};
+};
+
+// One kernel run of lpass × multiplier repetitions in a single group; the set-up (fresh
+// data) is not timed.
+double run_seconds(records& r, int pass, int kernel, int multiplier) {
+    r.timing->pass_index = pass;
+    r.timing->repetition_multiplier = multiplier;
+    r.timing->group_count = 0;
+    r.timing->group_counts[pass][kernel] = 1;
+    suite_optimized::setup_kernel(r.space.get(), r.timing.get(), kernel, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    suite_optimized::kernel_runs[kernel](r.space.get(), r.timing.get(), &r.params);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+// The fastest of a few runs of R and of 2R repetitions, taken in turn so that a slow
+// moment of the machine affects both alike.
+void best_seconds(records& r, int pass, int kernel, int multiplier, double& single, double& twice) {
+    single = run_seconds(r, pass, kernel, multiplier);
+    twice = run_seconds(r, pass, kernel, 2 * multiplier);
+    for (int i = 1; i < timed_tries; ++i) {
+        single = std::min(single, run_seconds(r, pass, kernel, multiplier));
+        twice = std::min(twice, run_seconds(r, pass, kernel, 2 * multiplier));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int pass = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (pass < 0 || pass > 2) {
+        std::fprintf(stderr, "usage: bench-repetitions [pass 0, 1 or 2]\n");
+        return 2;
+    }
+    records r;
+    std::printf("Optimized instance, pass %d: one kernel run of R and of 2R repetitions\n", pass);
+    std::printf("kernel  %10s  %12s  %12s  %6s\n", "R", "R (ms)", "2R (ms)", "ratio");
+    double lowest = 1e300;
+    double highest = 0.0;
+    for (int kernel = 1; kernel <= 24; ++kernel) {
+        int multiplier = 1;
+        while (run_seconds(r, pass, kernel, multiplier) < shortest_run_seconds &&
+               multiplier < (1 << 24)) {
+            multiplier *= 2;
+        }
+        double single = 0.0;
+        double twice = 0.0;
+        best_seconds(r, pass, kernel, multiplier, single, twice);
+        const double ratio = twice / single;
+        lowest = std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
+        std::printf("%6d  %10d  %12.3f  %12.3f  %6.3f\n", kernel,
+                    suite_optimized::lpass[pass][kernel] * multiplier, single * 1000.0,
+                    twice * 1000.0, ratio);
+    }
+    std::printf("ratios from %.3f to %.3f\n", lowest, highest);
+    return 0;
+}
