@@ -16,8 +16,8 @@ cmake --build "$build" -j "$jobs" --target morvanic-benchmark
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Some kernels randomise the address space more widely than older ThreadSanitizer runtimes
-# accept; run without randomisation when setarch can switch it off.
+# Newer Linux kernels randomise the address space more widely than older ThreadSanitizer
+# runtimes accept; run without randomisation when setarch can switch it off.
 launcher=()
 if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
     launcher=(setarch "$(uname -m)" -R)

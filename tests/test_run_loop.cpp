@@ -4,6 +4,8 @@
 #include "benchmark/benchmark_object.h"
 #include "kernels/suite.h"
 
+#include "tests/clock_step.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -104,24 +106,6 @@ platform::thread* failing_starter(platform::thread_function function, void* argu
         return nullptr;
     }
     return platform::start_thread(function, argument);
-}
-
-// The largest step of the platform's millisecond clock over a few ticks: 1 on Linux, about
-// 16 where the tick count follows the scheduler's timer.
-std::uint64_t clock_step_milliseconds() {
-    std::uint64_t largest = 0;
-    std::uint64_t last = platform::tick_milliseconds();
-    for (int changes = 0; changes < 8;) {
-        const std::uint64_t now = platform::tick_milliseconds();
-        if (now != last) {
-            if (changes > 0 && now - last > largest) { // the first step is only partly seen
-                largest = now - last;
-            }
-            ++changes;
-            last = now;
-        }
-    }
-    return largest;
 }
 
 void reset_counters(int starts_allowed) {
