@@ -2,4 +2,6 @@
 
 #include "app/front_end.h"
 
-int main(int argc, char** argv) { return run_front_end(argc, argv); }
+int main(int argc, char** argv) {
+    return run_front_end(argc, argv);
+}

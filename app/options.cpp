@@ -17,7 +17,9 @@ const char* const usage_text =
 
 namespace {
 
-bool is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+bool is(const char* argument, const char* option) {
+    return std::strcmp(argument, option) == 0;
+}
 
 parse_outcome bad_input(parse_outcome outcome, std::string message) {
     outcome.action = parse_action::bad_input;
@@ -37,10 +39,10 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             outcome.action = parse_action::show_usage;
             return outcome;
         }
-        bool takes_value = is(argument, "-o") || is(argument, "-t") || is(argument, "-c") ||
-                           is(argument, "-j");
+        bool takes_value =
+            is(argument, "-o") || is(argument, "-t") || is(argument, "-c") || is(argument, "-j");
         if (!takes_value && !is(argument, "-w")) {
-            break;  // the first argument that is no option ends parsing, silently
+            break; // the first argument that is no option ends parsing, silently
         }
         if (takes_value && i + 1 >= argc) {
             return bad_input(std::move(outcome),
@@ -58,13 +60,13 @@ parse_outcome parse_options(int argc, const char* const* argv) {
                                              "of seconds, not \"") +
                                      value + "\"");
             }
-            params.time_per_kernel = seconds == 0.0 ? 0.0 : seconds;  // "-0" is plain 0
+            params.time_per_kernel = seconds == 0.0 ? 0.0 : seconds; // "-0" is plain 0
             params.execution_mode = MODE_MANUAL;
         } else if (is(argument, "-c")) {
             params.comment = value;
         } else if (is(argument, "-w")) {
             params.execution_mode = MODE_WORKSTATION;
-        } else {  // -j, strtol rules: 0 (automatic) when there are no digits
+        } else { // -j, strtol rules: 0 (automatic) when there are no digits
             errno = 0;
             long cores = std::strtol(value, nullptr, 10);
             if (cores < 0 || cores > MAX_CORE_COUNT_OPTION || errno == ERANGE) {

@@ -7,23 +7,23 @@
 
 // What the command line asks for, with the defaults of a plain run.
 struct benchmark_params {
-    const char* report_name = "morvanic-benchmark-report";  // the argument itself, not copied
-    double time_per_kernel = 0.5;                           // seconds
+    const char* report_name = "morvanic-benchmark-report"; // the argument itself, not copied
+    double time_per_kernel = 0.5;                          // seconds
     int execution_mode = MODE_FULL;
-    int core_count = 0;                                     // 0: all logical processors
-    const char* comment = nullptr;                          // none unless -c is given
+    int core_count = 0;            // 0: all logical processors
+    const char* comment = nullptr; // none unless -c is given
 };
 
 enum class parse_action {
-    run,         // go on with the parsed parameters
-    show_usage,  // -h or --help: print the usage text and exit 0
-    bad_input,   // a value is missing or out of range: error line, exit 2
+    run,        // go on with the parsed parameters
+    show_usage, // -h or --help: print the usage text and exit 0
+    bad_input,  // a value is missing or out of range: error line, exit 2
 };
 
 struct parse_outcome {
     parse_action action = parse_action::run;
     benchmark_params params;
-    std::string error;  // one line, without a line end, for bad_input
+    std::string error; // one line, without a line end, for bad_input
 };
 
 // Largest -j value accepted: far above any real machine, low enough that a typing slip does

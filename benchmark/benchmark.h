@@ -41,9 +41,9 @@ enum benchmark_status {
     STATUS_NO_OBJECT = 1,
     STATUS_BAD_ARGUMENT = 2,
     STATUS_REPORT_FAILED = 3,
-    STATUS_THREAD_START_FAILED = 4,  // a worker thread could not be started
-    STATUS_SUITE_FAILED = 5,         // a suite run could not allocate its records
-    STATUS_ALREADY_RUN = 6,          // benchmark_run on an object that has run before
+    STATUS_THREAD_START_FAILED = 4, // a worker thread could not be started
+    STATUS_SUITE_FAILED = 5,        // a suite run could not allocate its records
+    STATUS_ALREADY_RUN = 6,         // benchmark_run on an object that has run before
 };
 
 // Called by the run loop with a percentage from 0 to 100 and a line of text.
@@ -58,12 +58,12 @@ struct benchmark_info {
     const char* compiler;
     const char* version;
     const char* cpu_name;
-    int core_count;  // logical processors, not the core count setting
+    int core_count; // logical processors, not the core count setting
 };
 
 struct variant_results {
-    double score;                         // cube root of single × multi × quad core scores
-    result_block blocks[JOB_TYPE_COUNT];  // indexed by job_type
+    double score;                        // cube root of single × multi × quad core scores
+    result_block blocks[JOB_TYPE_COUNT]; // indexed by job_type
 };
 
 // A self-contained copy of a run's results with the derived scores and ratios.
@@ -71,7 +71,7 @@ struct benchmark_results {
     char date[32];
     char comment[128];
     int core_count;
-    variant_results variants[BUILD_VARIANT_COUNT];  // indexed by build_variant
+    variant_results variants[BUILD_VARIANT_COUNT]; // indexed by build_variant
 };
 
 struct benchmark;

@@ -12,10 +12,10 @@ struct worker_context;
 constexpr int MAX_JOBS = 10;
 
 struct benchmark_job {
-    int job_type;          // job_type: the results row the job fills
-    int build_variant;     // build_variant: which compiled suite instance runs
-    int thread_count;      // worker threads started at once
-    double time_per_kernel;  // seconds, handed to every thread
+    int job_type;           // job_type: the results row the job fills
+    int build_variant;      // build_variant: which compiled suite instance runs
+    int thread_count;       // worker threads started at once
+    double time_per_kernel; // seconds, handed to every thread
 };
 
 struct benchmark {
@@ -31,7 +31,7 @@ struct benchmark {
     benchmark_info info{};
     result_block results[BUILD_VARIANT_COUNT][JOB_TYPE_COUNT]{};
     progress_callback progress{};
-    int next_job = 0;  // index into jobs of the next job to run
+    int next_job = 0; // index into jobs of the next job to run
     benchmark_job jobs[MAX_JOBS]{};
     int job_count = 0;
 };
@@ -51,7 +51,7 @@ struct worker_thread {
     platform::thread* handle;
     suite_entry entry;
     worker_context* context;
-    int status;  // the entry's return value, read after the join
+    int status; // the entry's return value, read after the join
 };
 
 // Starts entry(context) in a new thread; null when the thread cannot be started.
@@ -64,5 +64,5 @@ int worker_thread_join(worker_thread* record);
 // The thread starter and the suite entries of the run loop, replaceable so that tests can
 // make a thread fail to start or stand a quick fake in for a suite.
 using thread_starter = platform::thread* (*)(platform::thread_function function, void* argument);
-extern thread_starter worker_thread_starter;            // platform::start_thread
-extern suite_entry suite_entries[BUILD_VARIANT_COUNT];  // indexed by build_variant
+extern thread_starter worker_thread_starter;           // platform::start_thread
+extern suite_entry suite_entries[BUILD_VARIANT_COUNT]; // indexed by build_variant

@@ -7,8 +7,7 @@ const char* const job_type_names[JOB_TYPE_COUNT] = {"Manual", "Single core", "Mu
 
 const char* const build_variant_names[BUILD_VARIANT_COUNT] = {"Non optimized", "Optimized"};
 
-const char* const execution_mode_names[EXECUTION_MODE_COUNT] = {"Manual", "Full",
-                                                                "Workstation"};
+const char* const execution_mode_names[EXECUTION_MODE_COUNT] = {"Manual", "Full", "Workstation"};
 
 const char* const kernel_names[KERNEL_COUNT] = {
     "Hydro fragment",

@@ -6,9 +6,9 @@ constexpr int KERNEL_COUNT = 24;
 // The statistics of one job: its 24 per-kernel rates (MFLOPS, summed over the job's threads)
 // and what is derived from them.
 struct result_block {
-    int valid;     // 1 when a job filled the block (or a snapshot copied one into it)
-    double score;  // geometric mean of the rates
-    double ratio;  // score / single-core score of the same variant; set in snapshots only
+    int valid;    // 1 when a job filled the block (or a snapshot copied one into it)
+    double score; // geometric mean of the rates
+    double ratio; // score / single-core score of the same variant; set in snapshots only
     double maximum;
     double average;
     double geometric;

@@ -3,7 +3,9 @@
 #include "benchmark/benchmark.h"
 #include "platform/platform.h"
 
-int system_core_count() { return platform::logical_processor_count(); }
+int system_core_count() {
+    return platform::logical_processor_count();
+}
 
 std::string system_cpu_name() {
     unsigned char bytes[48];

@@ -18,16 +18,16 @@ struct kernel_progress_hook {
 
 // What one worker thread is given and fills.
 struct worker_context {
-    result_block result;  // the suite fills only rates
+    result_block result; // the suite fills only rates
     double time_per_kernel;
-    kernel_progress_hook progress_hook;  // set in the first worker of a job only
+    kernel_progress_hook progress_hook; // set in the first worker of a job only
 };
 
 // The data space of one suite run: one contiguous record whose members follow each other
 // without gaps; multi-dimensional arrays have the last index varying fastest.
 struct kernel_space {
     double u[1001], v[1001], w[1001], x[1001], y[1001];
-    double z[1024];  // kernel 1 reads up to z[n + 10]; the tail stays zero
+    double z[1024]; // kernel 1 reads up to z[n + 10]; the tail stays zero
     double g[1001];
     double du1[101], du2[101], du3[101];
     double grd[1001], dex[1001], xi[1001], ex[1001], ex1[1001], dex1[1001];
@@ -47,11 +47,11 @@ struct kernel_space {
     double b[64][64], c[64][64], h[64][64];
     double u1[2][101][5], u2[2][101][5], u3[2][101][5];
 
-    double scalars[40];  // named positions: see namespace scalar below; element 0 unused
+    double scalars[40]; // named positions: see namespace scalar below; element 0 unused
 
     int e[96], f[96];
-    int ix[1001];  // 1-based grid positions
-    int ir[1001];  // 1-based cell numbers written by kernel 14
+    int ix[1001]; // 1-based grid positions
+    int ir[1001]; // 1-based cell numbers written by kernel 14
     int zone[300];
 
     // Copies taken at the end of every initialisation, put back between groups.
@@ -80,8 +80,8 @@ constexpr int xnm = 39;
 
 // The layout is part of the suite's contract: 20000 one-dimensional doubles, 34132 in the
 // multi-dimensional arrays, the 40 scalars, 2494 ints and 16357 saved doubles.
-static_assert(sizeof(kernel_space) == (20000 + 34132 + 40 + 16357) * sizeof(double) +
-                                          2494 * sizeof(int));
+static_assert(sizeof(kernel_space) ==
+              (20000 + 34132 + 40 + 16357) * sizeof(double) + 2494 * sizeof(int));
 static_assert(offsetof(kernel_space, u) == 0);
 static_assert(offsetof(kernel_space, p) == 20000 * sizeof(double));
 static_assert(offsetof(kernel_space, scalars) == (20000 + 34132) * sizeof(double));
@@ -125,25 +125,25 @@ struct suite_params {
 // ([pass][kernel], kernel 0 unused) and operations per inner iteration of every kernel.
 // calibrated_group_count and run_suite_passes are the driver's steps below its entry: the
 // groups of a timed kernel run, and the whole measurement on records the caller provides.
-#define MORVANIC_DECLARE_SUITE_INSTANCE(instance)                                              \
-    namespace instance {                                                                       \
-    extern const int nloops[3][25];                                                            \
-    extern const int lpass[3][25];                                                             \
-    extern const double number_flops[25];                                                      \
-    double suite_timer();                                                                      \
-    void invoke_progress_hook(const kernel_progress_hook* hook, int kernel, int pass);         \
-    int setup_kernel(kernel_space* space, kernel_timing* timing, int kernel,                   \
-                     const kernel_progress_hook* hook);                                        \
-    void initialise_kernel_data(kernel_space* space, kernel_timing* timing, int kernel);       \
-    void fill_random_indices(kernel_space* space, kernel_timing* timing);                      \
-    int end_of_kernel(kernel_space* space, kernel_timing* timing, suite_params* params,        \
-                      int kernel);                                                             \
-    void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,         \
-                     const kernel_progress_hook* hook);                                        \
-    int calibrated_group_count(double time_per_kernel, double run_time, int group_count,       \
-                               double ratio);                                                  \
-    void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,    \
-                          const kernel_progress_hook* hook);                                   \
+#define MORVANIC_DECLARE_SUITE_INSTANCE(instance)                                                  \
+    namespace instance {                                                                           \
+    extern const int nloops[3][25];                                                                \
+    extern const int lpass[3][25];                                                                 \
+    extern const double number_flops[25];                                                          \
+    double suite_timer();                                                                          \
+    void invoke_progress_hook(const kernel_progress_hook* hook, int kernel, int pass);             \
+    int setup_kernel(kernel_space* space, kernel_timing* timing, int kernel,                       \
+                     const kernel_progress_hook* hook);                                            \
+    void initialise_kernel_data(kernel_space* space, kernel_timing* timing, int kernel);           \
+    void fill_random_indices(kernel_space* space, kernel_timing* timing);                          \
+    int end_of_kernel(kernel_space* space, kernel_timing* timing, suite_params* params,            \
+                      int kernel);                                                                 \
+    void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,             \
+                     const kernel_progress_hook* hook);                                            \
+    int calibrated_group_count(double time_per_kernel, double run_time, int group_count,           \
+                               double ratio);                                                      \
+    void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,        \
+                          const kernel_progress_hook* hook);                                       \
     }
 
 MORVANIC_DECLARE_SUITE_INSTANCE(suite_optimized)

@@ -5,7 +5,9 @@
 
 namespace SUITE_NAMESPACE {
 
-double suite_timer() { return static_cast<double>(platform::tick_milliseconds()) / 1000.0; }
+double suite_timer() {
+    return static_cast<double>(platform::tick_milliseconds()) / 1000.0;
+}
 
 void invoke_progress_hook(const kernel_progress_hook* hook, int kernel, int pass) {
     if (hook != nullptr && hook->function != nullptr) {

@@ -26,7 +26,9 @@ int logical_processor_count() {
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-void read_brand_bytes(unsigned char bytes[48]) { detail::read_cpuid_brand_bytes(bytes); }
+void read_brand_bytes(unsigned char bytes[48]) {
+    detail::read_cpuid_brand_bytes(bytes);
+}
 
 std::uint64_t tick_milliseconds() {
     timespec now{};
@@ -35,7 +37,9 @@ std::uint64_t tick_milliseconds() {
            static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-bool local_time(std::time_t time, std::tm* local) { return localtime_r(&time, local) != nullptr; }
+bool local_time(std::time_t time, std::tm* local) {
+    return localtime_r(&time, local) != nullptr;
+}
 
 struct thread {
     pthread_t handle;

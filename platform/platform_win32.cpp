@@ -15,13 +15,19 @@ int logical_processor_count() {
     return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
 }
 
-void read_brand_bytes(unsigned char bytes[48]) { detail::read_cpuid_brand_bytes(bytes); }
+void read_brand_bytes(unsigned char bytes[48]) {
+    detail::read_cpuid_brand_bytes(bytes);
+}
 
 // The 64-bit tick count does not wrap after 49.7 days, which would make a measurement that
 // spans the wrap negative.
-std::uint64_t tick_milliseconds() { return GetTickCount64(); }
+std::uint64_t tick_milliseconds() {
+    return GetTickCount64();
+}
 
-bool local_time(std::time_t time, std::tm* local) { return localtime_s(local, &time) == 0; }
+bool local_time(std::time_t time, std::tm* local) {
+    return localtime_s(local, &time) == 0;
+}
 
 struct thread {
     HANDLE handle;

@@ -71,12 +71,11 @@ TEST(BenchmarkObject, SetCoresStatusAndValue) {
         {0, logical, STATUS_OK},
         {1, 1, STATUS_OK},
         {logical, logical, STATUS_OK},
-        {2 * logical, 2 * logical, STATUS_BAD_ARGUMENT},  // applied all the same
+        {2 * logical, 2 * logical, STATUS_BAD_ARGUMENT}, // applied all the same
     };
     for (const cores_case& c : cases) {
         benchmark_ptr object = create();
-        EXPECT_EQ(benchmark_set_cores(object.get(), c.requested), c.expected_status)
-            << c.requested;
+        EXPECT_EQ(benchmark_set_cores(object.get(), c.requested), c.expected_status) << c.requested;
         EXPECT_EQ(object->core_count, c.expected_core_count) << c.requested;
         benchmark_info info{};
         benchmark_get_info(object.get(), &info);
@@ -117,7 +116,7 @@ TEST(BenchmarkObject, SetCommentCopiesAndRefusesNone) {
     EXPECT_EQ(object->comment, "");
     char text[] = "first";
     EXPECT_EQ(benchmark_set_comment(object.get(), text), STATUS_OK);
-    text[0] = 'X';  // the object keeps its own copy
+    text[0] = 'X'; // the object keeps its own copy
     EXPECT_EQ(object->comment, "first");
     EXPECT_EQ(benchmark_set_comment(object.get(), "second"), STATUS_OK);
     EXPECT_EQ(benchmark_set_comment(object.get(), nullptr), STATUS_BAD_ARGUMENT);

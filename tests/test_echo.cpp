@@ -37,7 +37,7 @@ TEST(Echo, DefaultsShowTheAutomaticCoreCount) {
 TEST(Echo, GivenValuesAreShownAsParsed) {
     struct echo_case {
         benchmark_params params;
-        const char* expected_tail;  // from the core count line on
+        const char* expected_tail; // from the core count line on
     };
     benchmark_params manual;
     manual.time_per_kernel = 2.25;
@@ -45,7 +45,7 @@ TEST(Echo, GivenValuesAreShownAsParsed) {
     manual.core_count = 3;
     benchmark_params workstation;
     workstation.execution_mode = MODE_WORKSTATION;
-    workstation.core_count = 16;  // more than the machine has: shown as given
+    workstation.core_count = 16; // more than the machine has: shown as given
     workstation.time_per_kernel = 0.0;
     const echo_case cases[] = {
         {manual, "Core count: ................... 3\n"

@@ -54,8 +54,14 @@ TEST(JobPlan, EveryModeAndCoreCount) {
         {"manual, 4 cores", MODE_MANUAL, 4, {{JOB_MANUAL, N, 4, 0.5}}},
         {"manual, 0 cores", MODE_MANUAL, 0, {{JOB_MANUAL, N, 0, 0.5}}},
         {"manual, negative", MODE_MANUAL, -2, {{JOB_MANUAL, N, -2, 0.5}}},
-        {"full, 0 cores", MODE_FULL, 0, {{JOB_SINGLE_CORE, N, 1, 0.5}, {JOB_SINGLE_CORE, O, 1, 0.5}}},
-        {"full, 1 core", MODE_FULL, 1, {{JOB_SINGLE_CORE, N, 1, 0.5}, {JOB_SINGLE_CORE, O, 1, 0.5}}},
+        {"full, 0 cores",
+         MODE_FULL,
+         0,
+         {{JOB_SINGLE_CORE, N, 1, 0.5}, {JOB_SINGLE_CORE, O, 1, 0.5}}},
+        {"full, 1 core",
+         MODE_FULL,
+         1,
+         {{JOB_SINGLE_CORE, N, 1, 0.5}, {JOB_SINGLE_CORE, O, 1, 0.5}}},
         {"full, 4 cores",
          MODE_FULL,
          4,
@@ -132,7 +138,7 @@ TEST(JobPlan, AppendsAfterExistingEntriesAndNeverPastTheEnd) {
     object.time_per_kernel = 1.0;
     benchmark_plan_jobs(&object);
     ASSERT_EQ(object.job_count, 8);
-    benchmark_plan_jobs(&object);  // a second plan has room for two more entries only
+    benchmark_plan_jobs(&object); // a second plan has room for two more entries only
     EXPECT_EQ(object.job_count, MAX_JOBS);
     EXPECT_EQ(object.jobs[8].job_type, JOB_SINGLE_CORE);
     EXPECT_EQ(object.jobs[9].job_type, JOB_QUAD_CORE);

@@ -16,7 +16,7 @@ struct option_case {
     double time_per_kernel;
     int execution_mode;
     int core_count;
-    const char* comment;  // nullptr: none given
+    const char* comment; // nullptr: none given
 };
 
 } // namespace
@@ -75,7 +75,9 @@ TEST(Options, ParsesEachCaseOfTheTable) {
 }
 
 TEST(Options, HelpWinsWhereverItIsReached) {
-    for (auto arguments : {std::vector<const char*>{"-h"}, {"--help"}, {"-c", "hello", "-h"},
+    for (auto arguments : {std::vector<const char*>{"-h"},
+                           {"--help"},
+                           {"-c", "hello", "-h"},
                            {"-j", "3", "-w", "--help", "-x"}}) {
         std::vector<const char*> argv{"morvanic-benchmark"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -11,7 +11,7 @@ namespace {
 
 struct brand_case {
     const char* name;
-    std::string raw;  // up to 48 bytes; the rest is zero
+    std::string raw; // up to 48 bytes; the rest is zero
     std::string expected;
 };
 
@@ -40,12 +40,14 @@ TEST(BrandString, TrimsLeadingBlanksAndStopsAtTheFirstZero) {
 
 TEST(BrandString, FortyEightBytesWithoutZeroGiveFortyEightCharacters) {
     std::string full(48, 'x');
-    full[0] = ' ';  // one leading blank is skipped, so 47 remain
+    full[0] = ' '; // one leading blank is skipped, so 47 remain
     EXPECT_EQ(trim(std::string(48, 'A')), std::string(48, 'A'));
     EXPECT_EQ(trim(full), std::string(47, 'x'));
 }
 
-TEST(Platform, ProcessorCountIsAtLeastOne) { EXPECT_GE(platform::logical_processor_count(), 1); }
+TEST(Platform, ProcessorCountIsAtLeastOne) {
+    EXPECT_GE(platform::logical_processor_count(), 1);
+}
 
 TEST(Platform, TickClockNeverRunsBackwards) {
     std::uint64_t first = platform::tick_milliseconds();
