@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -309,6 +310,27 @@ TEST_F(EndToEnd, ManualRunReportsEveryKernelThenTheManualSummary) {
     EXPECT_EQ(summary[1].label, "Manual");
     expect_positive_score(summary[1]);
     EXPECT_EQ(summary[1].ratio_text, "0.0");
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(report_name() + ".html"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(report_name() + ".txt"));
+}
+
+TEST_F(EndToEnd, ReportsThatCannotBeWrittenMakeTheRunFail) {
+    // The run itself succeeds (a time of 0 keeps it short); only the reports fail, each with
+    // its own line naming the file, and the exit status says so.
+    const std::string missing = (directory / "missing" / "r").string();
+    program_result result = run("-t 0 -j 1 -o " + in_quotes(missing));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.out.find("\n\nOVERALL RESULT - "), std::string::npos) << result.out;
+    const std::string html_line =
+        "morvanic-benchmark: cannot write report \"" + missing + ".html\": ";
+    const std::string text_line =
+        "morvanic-benchmark: cannot write report \"" + missing + ".txt\": ";
+    EXPECT_EQ(result.err.rfind(html_line, 0), 0u) << result.err;
+    const std::size_t second_line = result.err.find('\n') + 1;
+    EXPECT_EQ(result.err.compare(second_line, text_line.size(), text_line), 0) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_TRUE(directory_is_empty());
 }
 
 TEST_F(EndToEnd, WorkstationRunOnTwoCoresRunsSixJobsAndSummarisesTheNonOptimizedOnes) {
