@@ -1,27 +1,11 @@
 #pragma once
 // Running single kernels, or the whole kernel sequence, in either compiled instance.
 
-#include "kernels/kernel_runs.h"
-#include "kernels/suite.h"
+#include "tests/kernel_suite_instances.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
-
-struct kernel_instance {
-    const char* name;
-    int (*setup_kernel)(kernel_space*, kernel_timing*, int, const kernel_progress_hook*);
-    void (*run_kernels)(kernel_space*, kernel_timing*, suite_params*, const kernel_progress_hook*);
-    const kernel_run_function* kernel_runs;
-    int (*truncate_to_int)(double);
-};
-
-inline const kernel_instance kernel_instances[2] = {
-    {"optimized", suite_optimized::setup_kernel, suite_optimized::run_kernels,
-     suite_optimized::kernel_runs, suite_optimized::truncate_to_int},
-    {"unoptimized", suite_unoptimized::setup_kernel, suite_unoptimized::run_kernels,
-     suite_unoptimized::kernel_runs, suite_unoptimized::truncate_to_int},
-};
 
 // The records of one suite run, zero-filled as the driver allocates them.
 struct suite_records {
@@ -30,7 +14,7 @@ struct suite_records {
     suite_params params{};
 
     // Sets kernel k up for pass p (fresh data, loop length n) as a run of one group.
-    void set_up(const kernel_instance& instance, int pass, int kernel) {
+    void set_up(const suite_instance& instance, int pass, int kernel) {
         timing->pass_index = pass;
         timing->repetition_multiplier = 1;
         timing->group_count = 0;
@@ -40,7 +24,7 @@ struct suite_records {
 
     // Runs kernel k (preparation included) for the given number of repetitions, all in one
     // group, so that nothing is restored in between.
-    void run(const kernel_instance& instance, int kernel, int repetitions) {
+    void run(const suite_instance& instance, int kernel, int repetitions) {
         timing->group_repetitions = repetitions;
         instance.kernel_runs[kernel](space.get(), timing.get(), &params);
     }

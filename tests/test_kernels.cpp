@@ -18,7 +18,7 @@ namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
-std::string label(const kernel_instance& instance, int pass) {
+std::string label(const suite_instance& instance, int pass) {
     return std::string(instance.name) + " pass " + std::to_string(pass);
 }
 
@@ -50,7 +50,7 @@ TEST(IntConversion, TruncatesTowardZeroAndYieldsIntMinOutsideTheIntRange) {
         {-std::numeric_limits<double>::infinity(), INT_MIN},
         {not_a_number, INT_MIN},
     };
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (const conversion_case& c : cases) {
             EXPECT_EQ(instance.truncate_to_int(c.value), c.expected)
                 << instance.name << " value " << c.value;
@@ -66,7 +66,7 @@ TEST(Kernel2, StoresEachLevelAboveTheOneItReadsAndReadsNothingAboveItsLastInput)
         int first_store, last_store, first_unread;
     };
     const level_case cases[] = {{0, 102, 198, 197}, {2, 16, 26, 25}};
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (const level_case& c : cases) {
             SCOPED_TRACE(label(instance, c.pass));
             suite_records records;
@@ -94,7 +94,7 @@ TEST(Kernel2, StoresEachLevelAboveTheOneItReadsAndReadsNothingAboveItsLastInput)
 }
 
 TEST(Kernel4, ChangesOnlyThreeFixedElementsWhateverTheLoopLength) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (int pass = 0; pass < 3; ++pass) {
             for (const bool short_loop : {false, true}) {
                 SCOPED_TRACE(label(instance, pass) + (short_loop ? " n = 4" : ""));
@@ -124,7 +124,7 @@ TEST(Kernel6, EveryRowSumsAllItsTerms) {
     // With every b = 1 and w[0] = 1, w[i] = 0.01 + w[i - 1] + ... + w[0] = 1.01 · 2^(i - 1)
     // only if row i takes all its i inner steps: n(n - 1)/2 steps in all (2016 for n = 64,
     // 28 for n = 8).
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (const int pass : {0, 2}) {
             SCOPED_TRACE(label(instance, pass));
             suite_records records;
@@ -162,7 +162,7 @@ TEST(Kernel13, MasksTruncatedPositionsOntoTheGrid) {
         {not_a_number, -3000000005.0, 0, 0}, // not a number, and below the range: 0, 0
     };
     const int n = static_cast<int>(std::size(cases));
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         kernel_space& s = *records.space;
@@ -191,7 +191,7 @@ TEST(Kernel13, MasksTruncatedPositionsOntoTheGrid) {
 }
 
 TEST(Kernel14, CellNumbersStayWithinOneTo2045OnTheSuiteData) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         records.set_up(instance, 0, 14);
@@ -209,7 +209,7 @@ TEST(Kernel14, CellNumbersStayWithinOneTo2045OnTheSuiteData) {
 }
 
 TEST(Kernel15, FillsRowsOneToFiveAndZeroesTheLastRowAndColumn) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         records.set_up(instance, 0, 15); // n = 101
@@ -243,7 +243,7 @@ TEST(Kernel16, SearchesTheWholeFirstZoneSetOnTheSuiteData) {
         int pass, n, far_steps_per_repetition;
     };
     const search_case cases[] = {{0, 75, 38}, {1, 40, 20}, {2, 15, 8}};
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (const search_case& c : cases) {
             SCOPED_TRACE(label(instance, c.pass));
             suite_records records;
@@ -264,7 +264,7 @@ TEST(Kernel16, ASearchThatRunsPastTheEndOfTheZoneTableEndsThere) {
     // n = 75 with a table that sends the search to zone set 2 at its first step and keeps it
     // there: set 2 reads positions 152, 154, ... and its step k = 75 would read position
     // 300, one past the table. That step is not taken: 1 + 74 steps.
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         records.set_up(instance, 0, 16);
@@ -286,7 +286,7 @@ TEST(Kernel16, ASearchThatRunsPastTheEndOfTheZoneTableEndsThere) {
 }
 
 TEST(Kernel17, HandlesIndicesDownToOneAndNeverIndexZero) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         records.set_up(instance, 2, 17); // n = 15
@@ -317,7 +317,7 @@ TEST(Kernel20, ClampsTheStepAboveByTThenBelowByS) {
         {"s > t: the lower clamp wins", 1.0, 0.0, 3.0, 0.5, 0.7, 0.7},
         {"di not a number counts as nonzero", not_a_number, 0.0, 3.0, 0.5, 0.1, not_a_number},
     };
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (const step_case& c : cases) {
             SCOPED_TRACE(std::string(instance.name) + ": " + c.name);
             suite_records records;
@@ -344,7 +344,7 @@ TEST(Kernel20, ClampsTheStepAboveByTThenBelowByS) {
 }
 
 TEST(Kernel21, AddsIntoTheFirstNRowsOnly) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         records.set_up(instance, 2, 21); // n = 20
@@ -361,7 +361,7 @@ TEST(Kernel21, AddsIntoTheFirstNRowsOnly) {
 }
 
 TEST(Kernel22, PreparationRaisesTheLastArgumentTo19Point8) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         SCOPED_TRACE(instance.name);
         suite_records records;
         records.set_up(instance, 0, 22); // n = 101
@@ -383,7 +383,7 @@ TEST(Kernel24, FindsTheMinimumThePreparationPlantsInTheMiddle) {
         int pass, expected;
     };
     const minimum_case cases[] = {{0, 500}, {1, 50}, {2, 13}};
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         for (const minimum_case& c : cases) {
             SCOPED_TRACE(label(instance, c.pass));
             suite_records records;

@@ -46,7 +46,7 @@ void record_previous_kernel(void* user_data, int kernel, int pass) {
 
 // One pass of the sequence with small repetition counts and two groups per kernel, so that
 // every kernel's restore between groups runs too.
-sequence_recorder run_pass(const kernel_instance& instance, suite_records& records, int pass) {
+sequence_recorder run_pass(const suite_instance& instance, suite_records& records, int pass) {
     kernel_timing& timing = *records.timing;
     timing.pass_index = pass;
     timing.repetition_multiplier = 1;
@@ -79,8 +79,8 @@ TEST(KernelSequence, BothInstancesHoldTheSameBytesAfterEveryKernelOfEveryPass) {
     suite_records unoptimized;
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
-        const sequence_recorder a = run_pass(kernel_instances[0], optimized, pass);
-        const sequence_recorder b = run_pass(kernel_instances[1], unoptimized, pass);
+        const sequence_recorder a = run_pass(suite_instances[0], optimized, pass);
+        const sequence_recorder b = run_pass(suite_instances[1], unoptimized, pass);
         ASSERT_EQ(a.calls, 24);
         ASSERT_EQ(b.calls, 24);
         ASSERT_EQ(a.states.size(), 24u);
@@ -244,7 +244,7 @@ write_set documented_writes(const kernel_space& s, int kernel, int n) {
 }
 
 TEST(KernelWrites, EveryKernelWritesOnlyItsDocumentedElements) {
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         suite_records records;
         for (int pass = 0; pass < 3; ++pass) {
             for (int k = 1; k <= 24; ++k) {
@@ -280,7 +280,7 @@ TEST(KernelWrites, EveryKernelWritesOnlyItsDocumentedElements) {
 
 TEST(KernelRepetitions, OnlyKernelsThatReadTheirOwnResultsChangeInASecondRepetition) {
     const std::set<int> carries_over = {4, 10, 13, 14, 17, 18, 19, 21, 23};
-    for (const kernel_instance& instance : kernel_instances) {
+    for (const suite_instance& instance : suite_instances) {
         suite_records records;
         for (int pass = 0; pass < 3; ++pass) {
             for (int k = 1; k <= 24; ++k) {
