@@ -8,16 +8,6 @@
 #include "benchmark/benchmark.h"
 
 #include <cstdio>
-#include <memory>
-
-namespace {
-
-struct benchmark_deleter {
-    void operator()(benchmark* object) const { benchmark_destroy(object); }
-};
-using benchmark_ptr = std::unique_ptr<benchmark, benchmark_deleter>;
-
-} // namespace
 
 int run_front_end(int argc, const char* const* argv) {
     parse_outcome outcome = parse_options(argc, argv);
@@ -48,10 +38,10 @@ int run_front_end(int argc, const char* const* argv) {
     benchmark_get_info(object.get(), &info);
     print_parameter_echo(stdout, params, info);
 
-    if (run_benchmark_and_print_summary(object.get()) != 0) {
+    if (run_benchmark_and_print_summary(object.get()) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
-    if (write_report_files(object.get(), params.report_name) != 0) {
+    if (write_report_files(object.get(), params.report_name) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
     return EXIT_STATUS_OK;

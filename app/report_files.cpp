@@ -12,7 +12,7 @@
 
 namespace {
 
-using report_writer = int (*)(benchmark* object, const char* file_name);
+using report_writer = benchmark_status (*)(benchmark* object, const char* file_name);
 
 // Writes one report; on failure says which file and why on standard error.
 bool write_one_report(report_writer write, benchmark* object, const std::string& file_name) {
@@ -27,10 +27,10 @@ bool write_one_report(report_writer write, benchmark* object, const std::string&
 
 } // namespace
 
-int write_report_files(benchmark* object, const char* report_name) {
+benchmark_status write_report_files(benchmark* object, const char* report_name) {
     const std::string name = report_name;
     // A failed page does not stop the text report: the user gets whatever can be written.
     const bool html_written = write_one_report(report_write_html, object, name + ".html");
     const bool text_written = write_one_report(report_write_text, object, name + ".txt");
-    return html_written && text_written ? 0 : 1;
+    return html_written && text_written ? STATUS_OK : STATUS_REPORT_FAILED;
 }

@@ -19,8 +19,9 @@ const char* run_failure_text(int status) {
 
 } // namespace
 
-int run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err) {
-    int status = benchmark_run(object);
+benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
+                                                 std::FILE* err) {
+    const benchmark_status status = benchmark_run(object);
     if (status != STATUS_OK) {
         // End the progress line so that the error stands on a line of its own.
         std::fprintf(out, "\n");
@@ -40,6 +41,6 @@ int run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE
     return STATUS_OK;
 }
 
-int run_benchmark_and_print_summary(benchmark* object) {
+benchmark_status run_benchmark_and_print_summary(benchmark* object) {
     return run_benchmark_and_print_summary(object, stdout, stderr);
 }

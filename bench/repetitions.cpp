@@ -5,7 +5,6 @@
 //
 // Usage: bench-repetitions [pass]   (pass 0, 1 or 2; default 0)
 
-#include "kernels/kernel_runs.h"
 #include "kernels/suite.h"
 
 #include <algorithm>
@@ -32,9 +31,9 @@ double run_seconds(records& r, int pass, int kernel, int multiplier) {
     r.timing->repetition_multiplier = multiplier;
     r.timing->group_count = 0;
     r.timing->group_counts[pass][kernel] = 1;
-    suite_optimized::setup_kernel(r.space.get(), r.timing.get(), kernel, nullptr);
+    suite_optimized::instance.setup_kernel(r.space.get(), r.timing.get(), kernel, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    suite_optimized::kernel_runs[kernel](r.space.get(), r.timing.get(), &r.params);
+    suite_optimized::instance.kernel_runs[kernel](r.space.get(), r.timing.get(), &r.params);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
 }
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
         lowest = std::min(lowest, ratio);
         highest = std::max(highest, ratio);
         std::printf("%6d  %10d  %12.3f  %12.3f  %6.3f\n", kernel,
-                    suite_optimized::lpass[pass][kernel] * multiplier, single * 1000.0,
+                    suite_optimized::instance.lpass[pass][kernel] * multiplier, single * 1000.0,
                     twice * 1000.0, ratio);
     }
     std::printf("ratios from %.3f to %.3f\n", lowest, highest);

@@ -45,7 +45,7 @@ benchmark* benchmark_create() {
     return object;
 }
 
-int benchmark_destroy(benchmark* object) {
+benchmark_status benchmark_destroy(benchmark* object) {
     if (object == nullptr) {
         return STATUS_NO_OBJECT;
     }
@@ -53,7 +53,7 @@ int benchmark_destroy(benchmark* object) {
     return STATUS_OK;
 }
 
-int benchmark_set_time(benchmark* object, double seconds) {
+benchmark_status benchmark_set_time(benchmark* object, double seconds) {
     // A negative time would make the group counts of the calibration fall below one, and a
     // kernel run with no final group never ends; infinity and NaN break the same formula.
     if (!std::isfinite(seconds) || seconds < 0.0) {
@@ -63,20 +63,20 @@ int benchmark_set_time(benchmark* object, double seconds) {
     return STATUS_OK;
 }
 
-int benchmark_set_cores(benchmark* object, int cores) {
-    int logical = system_core_count();
+benchmark_status benchmark_set_cores(benchmark* object, int cores) {
+    const int logical = system_core_count();
     object->info.core_count = logical;
     object->core_count = cores == 0 ? logical : cores;
     // More threads than processors is allowed, but reported.
     return cores > logical ? STATUS_BAD_ARGUMENT : STATUS_OK;
 }
 
-int benchmark_set_mode(benchmark* object, int mode) {
+benchmark_status benchmark_set_mode(benchmark* object, int mode) {
     object->execution_mode = mode;
     return STATUS_OK;
 }
 
-int benchmark_set_comment(benchmark* object, const char* comment) {
+benchmark_status benchmark_set_comment(benchmark* object, const char* comment) {
     if (comment == nullptr) {
         return STATUS_BAD_ARGUMENT;
     }
@@ -84,7 +84,7 @@ int benchmark_set_comment(benchmark* object, const char* comment) {
     return STATUS_OK;
 }
 
-int benchmark_set_callback(benchmark* object, const progress_callback* callback) {
+benchmark_status benchmark_set_callback(benchmark* object, const progress_callback* callback) {
     object->progress = *callback;
     return STATUS_OK;
 }

@@ -2,38 +2,12 @@
 // Public interface of the benchmark engine: one benchmark object, configured through its
 // setters, run once, then read through result snapshots.
 
-#include "benchmark/result_block.h"
+#include "records/job_kinds.h"
+#include "records/result_block.h"
+#include "records/suite_shape.h"
 
+#include <memory>
 #include <string>
-
-enum job_type {
-    JOB_MANUAL = 0,
-    JOB_SINGLE_CORE = 1,
-    JOB_MULTI_CORE = 2,
-    JOB_QUAD_CORE = 3,
-    JOB_WORKSTATION = 4,
-};
-constexpr int JOB_TYPE_COUNT = 5;
-
-enum build_variant {
-    VARIANT_NON_OPTIMIZED = 0,
-    VARIANT_OPTIMIZED = 1,
-};
-constexpr int BUILD_VARIANT_COUNT = 2;
-
-enum execution_mode {
-    MODE_MANUAL = 0,
-    MODE_FULL = 1,
-    MODE_WORKSTATION = 2,
-};
-constexpr int EXECUTION_MODE_COUNT = 3;
-
-// Display names, indexed by the enumeration values above.
-extern const char* const job_type_names[JOB_TYPE_COUNT];
-extern const char* const build_variant_names[BUILD_VARIANT_COUNT];
-extern const char* const execution_mode_names[EXECUTION_MODE_COUNT];
-// The 24 kernel names, kernel 1 first.
-extern const char* const kernel_names[KERNEL_COUNT];
 
 // Status codes of the engine and the report writers.
 enum benchmark_status {
@@ -77,22 +51,24 @@ struct benchmark_results {
 struct benchmark;
 
 benchmark* benchmark_create();
-int benchmark_destroy(benchmark* object);
+benchmark_status benchmark_destroy(benchmark* object);
 
-int benchmark_set_time(benchmark* object, double seconds);
-int benchmark_set_cores(benchmark* object, int cores);
-int benchmark_set_mode(benchmark* object, int mode);
-int benchmark_set_comment(benchmark* object, const char* comment);
-int benchmark_set_callback(benchmark* object, const progress_callback* callback);
+// Owns a benchmark object and destroys it when it goes out of scope.
+struct benchmark_deleter {
+    void operator()(benchmark* object) const { benchmark_destroy(object); }
+};
+using benchmark_ptr = std::unique_ptr<benchmark, benchmark_deleter>;
+
+benchmark_status benchmark_set_time(benchmark* object, double seconds);
+benchmark_status benchmark_set_cores(benchmark* object, int cores);
+benchmark_status benchmark_set_mode(benchmark* object, int mode);
+benchmark_status benchmark_set_comment(benchmark* object, const char* comment);
+benchmark_status benchmark_set_callback(benchmark* object, const progress_callback* callback);
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
 
-// Plans the jobs and runs them all; 0 on success, nonzero when a job could not run.
-int benchmark_run(benchmark* object);
+// Plans the jobs and runs them all; STATUS_OK on success, otherwise why a job could not run.
+benchmark_status benchmark_run(benchmark* object);
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results);
-
-// Decimals with which a score, statistic or rate is printed: 0 above 100, 1 above 10, 2 above
-// 1, otherwise 3 (also for zero, negative values and NaN).
-int score_precision(double value);
 
 // Machine probes.
 int system_core_count();

@@ -3,13 +3,25 @@
 // engine's source files and the tests; the front end sees only benchmark.h.
 
 #include "benchmark/benchmark.h"
+#include "kernels/suite.h"
 #include "platform/platform.h"
 
 #include <string>
 
-struct worker_context;
-
 constexpr int MAX_JOBS = 10;
+
+// Starts function(argument) in a new thread; null when it cannot be started.
+using thread_starter = platform::thread* (*)(platform::thread_function function, void* argument);
+
+// What the run loop runs on: the suite instance of each build variant and the way worker
+// threads start. A new object gets the real ones; tests hand in their own.
+struct run_environment {
+    const suite_instance* instances[BUILD_VARIANT_COUNT] = {
+        &suite_unoptimized::instance, // VARIANT_NON_OPTIMIZED
+        &suite_optimized::instance,   // VARIANT_OPTIMIZED
+    };
+    thread_starter start_thread = platform::start_thread;
+};
 
 struct benchmark_job {
     int job_type;           // job_type: the results row the job fills
@@ -34,19 +46,17 @@ struct benchmark {
     int next_job = 0; // index into jobs of the next job to run
     benchmark_job jobs[MAX_JOBS]{};
     int job_count = 0;
+    run_environment environment{};
 };
 
 // Appends the plan for the object's mode, core count and time per kernel to its job list.
 void benchmark_plan_jobs(benchmark* object);
-// Runs every job from next_job to the end of the list; 0 on success.
-int benchmark_run_jobs(benchmark* object);
+// Runs every job from next_job to the end of the list.
+benchmark_status benchmark_run_jobs(benchmark* object);
 // The first worker's kernel progress hook: kernel 1 to 24, pass 0 to 2.
 void benchmark_report_progress(void* user_data, int kernel, int pass);
-// Fills the statistics of a block from its 24 rates and marks it valid.
-void compute_block_statistics(result_block* block);
 
 // One started worker thread: the suite entry it runs and the context it fills.
-using suite_entry = int (*)(worker_context* context);
 struct worker_thread {
     platform::thread* handle;
     suite_entry entry;
@@ -54,15 +64,11 @@ struct worker_thread {
     int status; // the entry's return value, read after the join
 };
 
-// Starts entry(context) in a new thread; null when the thread cannot be started.
-worker_thread* worker_thread_start(suite_entry entry, worker_context* context);
+// Starts entry(context) in a new thread through starter; null when the thread cannot be
+// started.
+worker_thread* worker_thread_start(thread_starter starter, suite_entry entry,
+                                   worker_context* context);
 // The thread function: runs the entry and keeps its status in the record.
 void worker_thread_main(void* record);
 // Waits for the thread, frees the record and returns the entry's status.
 int worker_thread_join(worker_thread* record);
-
-// The thread starter and the suite entries of the run loop, replaceable so that tests can
-// make a thread fail to start or stand a quick fake in for a suite.
-using thread_starter = platform::thread* (*)(platform::thread_function function, void* argument);
-extern thread_starter worker_thread_starter;           // platform::start_thread
-extern suite_entry suite_entries[BUILD_VARIANT_COUNT]; // indexed by build_variant

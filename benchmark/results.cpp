@@ -70,16 +70,3 @@ benchmark_results* benchmark_get_results(const benchmark* object, benchmark_resu
     }
     return results;
 }
-
-int score_precision(double value) {
-    if (value > 100.0) {
-        return 0;
-    }
-    if (value > 10.0) {
-        return 1;
-    }
-    if (value > 1.0) {
-        return 2;
-    }
-    return 3; // also zero, negative values and NaN, for which every comparison fails
-}

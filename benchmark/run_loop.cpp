@@ -2,17 +2,13 @@
 // into the job's result block and computes the block's statistics.
 
 #include "benchmark/benchmark_object.h"
-#include "kernels/suite.h"
+#include "benchmark/block_statistics.h"
 
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
-
-thread_starter worker_thread_starter = platform::start_thread;
-suite_entry suite_entries[BUILD_VARIANT_COUNT] = {run_suite_unoptimized, run_suite_optimized};
 
 namespace {
 
@@ -28,19 +24,21 @@ std::string current_date_text() {
     return text;
 }
 
-suite_entry entry_for_variant(int variant) {
-    return suite_entries[variant == VARIANT_OPTIMIZED ? VARIANT_OPTIMIZED : VARIANT_NON_OPTIMIZED];
+const suite_instance& instance_for_variant(const run_environment& environment, int variant) {
+    return *environment.instances[variant == VARIANT_OPTIMIZED ? VARIANT_OPTIMIZED
+                                                               : VARIANT_NON_OPTIMIZED];
 }
 
 // Runs one job: starts its threads one after another, joins them in creation order, then
 // files the summed rates. On failure every started thread is still joined, and the job's
 // block is left as it was.
-int run_job(benchmark* object, const benchmark_job& job) {
+benchmark_status run_job(benchmark* object, const benchmark_job& job) {
     object->time_per_kernel = job.time_per_kernel;
     object->build_variant = job.build_variant;
     object->core_count = job.thread_count;
 
-    const suite_entry entry = entry_for_variant(job.build_variant);
+    const run_environment& environment = object->environment;
+    const suite_entry entry = instance_for_variant(environment, job.build_variant).entry;
     const int thread_count = job.thread_count > 0 ? job.thread_count : 0;
 
     std::vector<std::unique_ptr<worker_context>> contexts;
@@ -52,7 +50,7 @@ int run_job(benchmark* object, const benchmark_job& job) {
         return STATUS_THREAD_START_FAILED;
     }
 
-    int status = STATUS_OK;
+    benchmark_status status = STATUS_OK;
     for (int i = 0; i < thread_count; ++i) {
         std::unique_ptr<worker_context> context(new (std::nothrow) worker_context{});
         if (context == nullptr) {
@@ -63,7 +61,7 @@ int run_job(benchmark* object, const benchmark_job& job) {
         if (i == 0) {
             context->progress_hook = {object, benchmark_report_progress};
         }
-        worker_thread* thread = worker_thread_start(entry, context.get());
+        worker_thread* thread = worker_thread_start(environment.start_thread, entry, context.get());
         contexts.push_back(std::move(context)); // room reserved: cannot throw
         if (thread == nullptr) {
             status = STATUS_THREAD_START_FAILED;
@@ -93,7 +91,7 @@ int run_job(benchmark* object, const benchmark_job& job) {
 
 } // namespace
 
-int benchmark_run(benchmark* object) {
+benchmark_status benchmark_run(benchmark* object) {
     // The job list is never cleared, so an object runs once; a second run changes nothing.
     if (object->job_count > 0) {
         return STATUS_ALREADY_RUN;
@@ -101,7 +99,7 @@ int benchmark_run(benchmark* object) {
     benchmark_plan_jobs(object);
     object->date = current_date_text();
 
-    const int status = benchmark_run_jobs(object);
+    const benchmark_status status = benchmark_run_jobs(object);
     if (status != STATUS_OK) {
         return status;
     }
@@ -111,9 +109,9 @@ int benchmark_run(benchmark* object) {
     return STATUS_OK;
 }
 
-int benchmark_run_jobs(benchmark* object) {
+benchmark_status benchmark_run_jobs(benchmark* object) {
     while (object->next_job < object->job_count) {
-        const int status = run_job(object, object->jobs[object->next_job]);
+        const benchmark_status status = run_job(object, object->jobs[object->next_job]);
         if (status != STATUS_OK) {
             return status; // the failed job stays at next_job; later jobs do not run
         }
@@ -132,13 +130,14 @@ void benchmark_report_progress(void* user_data, int kernel, int pass) {
     const benchmark_job& job = object->jobs[position];
 
     char text[256];
-    std::snprintf(text, sizeof text, "%s | %s | Run %i/3 | Kernel %i/24 | %s",
+    std::snprintf(text, sizeof text, "%s | %s | Run %i/%i | Kernel %i/%i | %s",
                   job_type_names[job.job_type], build_variant_names[job.build_variant], pass + 1,
-                  kernel, kernel_names[kernel - 1]);
+                  PASS_COUNT, kernel, KERNEL_COUNT, kernel_names[kernel - 1]);
 
     // This job's share of the line (truncated before dividing by the job count) plus the
     // share of the jobs before it.
-    const int within_job = static_cast<int>(100.0 * (kernel + 24 * pass) / 72.0);
+    const int within_job =
+        static_cast<int>(100.0 * (kernel + KERNEL_COUNT * pass) / (PASS_COUNT * KERNEL_COUNT));
     const int percent = within_job / job_count + static_cast<int>(100.0 * position / job_count);
 
     if (object->progress.function != nullptr) {
@@ -146,14 +145,15 @@ void benchmark_report_progress(void* user_data, int kernel, int pass) {
     }
 }
 
-worker_thread* worker_thread_start(suite_entry entry, worker_context* context) {
+worker_thread* worker_thread_start(thread_starter starter, suite_entry entry,
+                                   worker_context* context) {
     std::unique_ptr<worker_thread> record(new (std::nothrow) worker_thread{});
     if (record == nullptr) {
         return nullptr;
     }
     record->entry = entry;
     record->context = context;
-    record->handle = worker_thread_starter(worker_thread_main, record.get());
+    record->handle = starter(worker_thread_main, record.get());
     if (record->handle == nullptr) {
         return nullptr;
     }
@@ -169,31 +169,4 @@ int worker_thread_join(worker_thread* record) {
     std::unique_ptr<worker_thread> owned(record);
     platform::join_thread(owned->handle);
     return owned->status;
-}
-
-void compute_block_statistics(result_block* block) {
-    double maximum = 0.0;
-    double minimum = block->rates[0];
-    double sum = 0.0;
-    double reciprocal_sum = 0.0;
-    double log_sum = 0.0;
-    for (double rate : block->rates) {
-        sum += rate;
-        reciprocal_sum += 1.0 / rate;
-        log_sum += std::log(rate);
-        if (rate < minimum) {
-            minimum = rate;
-        }
-        if (rate > maximum) {
-            maximum = rate;
-        }
-    }
-    block->maximum = maximum;
-    block->minimum = minimum;
-    block->average = sum / KERNEL_COUNT;
-    block->harmonic = KERNEL_COUNT / reciprocal_sum;
-    block->geometric = std::exp(log_sum / KERNEL_COUNT);
-    block->score = block->geometric;
-    block->ratio = 0.0;
-    block->valid = 1;
 }

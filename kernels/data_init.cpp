@@ -3,7 +3,7 @@
 // rounded to double on its own and no compiler may reorder or fuse them. Both compiled
 // instances therefore fill the space with the same bits.
 
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // Products of counts are formed in 64 bits: a long time per kernel makes repetitions ×
 // groups, and the operation counts built on them, exceed the int range.
 
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,8 +7,7 @@
 // compiled instances compute the same bits. Data-space scalars are read inside each
 // repetition, because the accounting step between repetitions may change the data space.
 
-#include "kernels/kernel_runs.h"
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 namespace SUITE_NAMESPACE {
 

@@ -5,8 +5,7 @@
 // repetition. Kernels 15 to 20 write data-space scalars; those are bound by reference so
 // that every assignment the suite describes lands in the data space.
 
-#include "kernels/kernel_runs.h"
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 #include <climits>
 #include <cmath>

@@ -1,12 +1,11 @@
 // The kernel sequence: kernels 1 to 24 in order, each set up afresh and then run for as many
 // repetitions as the accounting step asks.
 
-#include "kernels/kernel_runs.h"
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 namespace SUITE_NAMESPACE {
 
-const kernel_run_function kernel_runs[25] = {
+const kernel_run_function kernel_runs[KERNEL_SLOT_COUNT] = {
     nullptr,       run_kernel_01, run_kernel_02, run_kernel_03, run_kernel_04,
     run_kernel_05, run_kernel_06, run_kernel_07, run_kernel_08, run_kernel_09,
     run_kernel_10, run_kernel_11, run_kernel_12, run_kernel_13, run_kernel_14,
@@ -16,7 +15,7 @@ const kernel_run_function kernel_runs[25] = {
 
 void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
                  const kernel_progress_hook* hook) {
-    for (int kernel = 1; kernel <= 24; ++kernel) {
+    for (int kernel = 1; kernel <= KERNEL_COUNT; ++kernel) {
         setup_kernel(space, timing, kernel, hook);
         kernel_runs[kernel](space, timing, params);
     }

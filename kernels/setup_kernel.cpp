@@ -1,7 +1,7 @@
 // The set-up that precedes every kernel run: parameters from the tables, progress report,
 // fresh data, then the start stamp, so that neither the report nor the refill is timed.
 
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 namespace SUITE_NAMESPACE {
 

@@ -2,7 +2,7 @@
 // step, then calibrates and times the 24 kernels in three passes and hands back the mean of
 // the three pass rates of every kernel.
 
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 
 #include <climits>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace {
 
 // Repetition multipliers of the three passes; the short loops of the later passes need
 // more repetitions to run as long as the long loops of pass 0.
-constexpr int pass_multipliers[3] = {1, 2, 8};
+constexpr int pass_multipliers[PASS_COUNT] = {1, 2, 8};
 
 // The shortest kernel run that the millisecond clock measures well enough to calibrate on,
 // and the time assumed for a kernel that stays below it.
@@ -62,14 +62,14 @@ void measure_timer_overhead(kernel_space* space, kernel_timing* timing, suite_pa
 void calibrate_pass(kernel_space* space, kernel_timing* timing, suite_params* params, int pass) {
     timing->calibration_tries = -20;
     timing->repetition_multiplier = 2 * pass_multipliers[pass];
-    for (int k = 1; k <= 24; ++k) {
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
         timing->group_counts[pass][k] = 1;
     }
     do {
         ++timing->calibration_tries;
         timing->repetition_multiplier *= 2;
         timing->group_count = 0;
-        for (int k = 1; k <= 24; ++k) {
+        for (int k = 1; k <= KERNEL_COUNT; ++k) {
             timing->run_times[pass][k] = 0.0;
         }
         timing->start_time = suite_timer();
@@ -78,7 +78,7 @@ void calibrate_pass(kernel_space* space, kernel_timing* timing, suite_params* pa
         const double elapsed = suite_timer() - timing->start_time;
 
         bool all_long = true;
-        for (int k = 1; k <= 24; ++k) {
+        for (int k = 1; k <= KERNEL_COUNT; ++k) {
             if (timing->run_times[pass][k] < shortest_usable_run) {
                 all_long = false;
                 timing->run_times[pass][k] = assumed_short_run;
@@ -104,7 +104,7 @@ void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, 
     // A calibration group was lpass × repetition_multiplier repetitions; a timed group is
     // lpass × final_multiplier.
     const double ratio = static_cast<double>(timing->repetition_multiplier) / final_multiplier;
-    for (int k = 1; k <= 24; ++k) {
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
         timing->group_counts[pass][k] =
             calibrated_group_count(params->time_per_kernel, timing->run_times[pass][k],
                                    timing->group_counts[pass][k], ratio);
@@ -133,11 +133,12 @@ int calibrated_group_count(double time_per_kernel, double run_time, int group_co
 void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,
                       const kernel_progress_hook* hook) {
     measure_timer_overhead(space, timing, params);
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
         run_pass(space, timing, params, pass, hook);
     }
     // Each pass weighs one third, whatever its duration.
-    for (int k = 1; k <= 24; ++k) {
+    static_assert(PASS_COUNT == 3);
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
         timing->pass_rates[0][k] =
             (timing->pass_rates[0][k] + timing->pass_rates[1][k] + timing->pass_rates[2][k]) / 3.0;
     }
@@ -161,7 +162,7 @@ int run_suite(worker_context* context) {
 
     run_suite_passes(space.get(), timing.get(), params.get(), &context->progress_hook);
 
-    for (int k = 1; k <= 24; ++k) {
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
         context->result.rates[k - 1] = timing->pass_rates[0][k];
     }
     return 0;

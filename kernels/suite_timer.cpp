@@ -1,6 +1,6 @@
 // The suite's clock and its progress helper.
 
-#include "kernels/suite.h"
+#include "kernels/suite_internal.h"
 #include "platform/platform.h"
 
 namespace SUITE_NAMESPACE {

@@ -1,6 +1,7 @@
 // The HTML report: one self-contained page with an embedded style sheet, an information
 // table, the overall score, four tiles and one kernel table per build variant.
 
+#include "report/printing_rules.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #include "report/report_writers.h"
@@ -214,17 +215,9 @@ void write_tiles(std::FILE* out, const variant_results& non_optimized) {
     }
 }
 
-double statistic(const result_block& block, int row) {
-    const double values[] = {block.maximum, block.average, block.geometric, block.harmonic,
-                             block.minimum};
-    return values[row];
-}
-
 // Header cells, statistics, column titles and kernel rows of one variant; the blocks that
 // no job filled have no column.
 void write_kernel_table(std::FILE* out, const variant_results& variant, const char* title_row) {
-    static const char* const statistic_labels[] = {"Maximum", "Average", "Geometric", "Harmonic",
-                                                   "Minimum"};
     const result_block* blocks = variant.blocks;
 
     for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
@@ -232,13 +225,13 @@ void write_kernel_table(std::FILE* out, const variant_results& variant, const ch
             std::fprintf(out, "\n\t\t\t\t<td>%s</td>", job_type_names[job]);
         }
     }
-    for (int row = 0; row < 5; ++row) {
+    for (const statistic_row& row : statistic_rows) {
         std::fprintf(out, "\n\t\t\t</tr>\n\t\t\t<tr>\n\t\t\t\t<td></td>\n\t\t\t\t<td>%s</td>",
-                     statistic_labels[row]);
+                     row.label);
         for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
             if (blocks[job].valid) {
                 put(out, "\n\t\t\t\t<td>");
-                put_number(out, statistic(blocks[job], row));
+                put_number(out, blocks[job].*row.value);
                 put(out, "</td>");
             }
         }
@@ -297,13 +290,13 @@ void write_html_page(std::FILE* out, const benchmark_info& info, const benchmark
     put(out, page_end);
 }
 
-int report_write_html_file(const char* file_name, const benchmark_info& info,
-                           const benchmark_results& results) {
+benchmark_status report_write_html_file(const char* file_name, const benchmark_info& info,
+                                        const benchmark_results& results) {
     // Text mode: the platform decides the line ends (CR LF on Windows).
     return write_report_file(file_name, "w", write_html_page, info, results);
 }
 
-int report_write_html(benchmark* object, const char* file_name) {
+benchmark_status report_write_html(benchmark* object, const char* file_name) {
     benchmark_info info{};
     benchmark_get_info(object, &info);
     benchmark_results results{};

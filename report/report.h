@@ -3,8 +3,8 @@
 
 #include "benchmark/benchmark.h"
 
-// Each writer takes its own snapshot of the object's results. 0 when the file was written
+// Each writer takes its own snapshot of the object's results. STATUS_OK when the file was written
 // completely; STATUS_REPORT_FAILED when it could not be opened, written or closed (errno
 // then tells why).
-int report_write_html(benchmark* object, const char* file_name);
-int report_write_text(benchmark* object, const char* file_name);
+benchmark_status report_write_html(benchmark* object, const char* file_name);
+benchmark_status report_write_text(benchmark* object, const char* file_name);

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 
-int write_report_file(const char* file_name, const char* mode, report_body_writer write_body,
-                      const benchmark_info& info, const benchmark_results& results) {
+benchmark_status write_report_file(const char* file_name, const char* mode,
+                                   report_body_writer write_body, const benchmark_info& info,
+                                   const benchmark_results& results) {
     errno = 0;
     std::FILE* out = std::fopen(file_name, mode);
     if (out == nullptr) {

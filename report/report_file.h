@@ -9,7 +9,8 @@ using report_body_writer = void (*)(std::FILE* out, const benchmark_info& info,
                                     const benchmark_results& results);
 
 // Opens file_name with mode ("w" or "wb"), lets write_body fill it and closes it.
-// 0 on success; STATUS_REPORT_FAILED when the open, a write or the close failed, with errno
+// STATUS_OK on success; STATUS_REPORT_FAILED when the open, a write or the close failed, with errno
 // set to the reason of the first failure.
-int write_report_file(const char* file_name, const char* mode, report_body_writer write_body,
-                      const benchmark_info& info, const benchmark_results& results);
+benchmark_status write_report_file(const char* file_name, const char* mode,
+                                   report_body_writer write_body, const benchmark_info& info,
+                                   const benchmark_results& results);

@@ -17,9 +17,9 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
 void report_write_separator(std::FILE* out, int columns);
 
 // Create or replace file_name and write the page (text mode) or the text report (binary
-// mode) into it. 0 when the file was opened, written and closed without error; otherwise
+// mode) into it. STATUS_OK when the file was opened, written and closed without error; otherwise
 // STATUS_REPORT_FAILED with errno telling why.
-int report_write_html_file(const char* file_name, const benchmark_info& info,
-                           const benchmark_results& results);
-int report_write_text_file(const char* file_name, const benchmark_info& info,
-                           const benchmark_results& results);
+benchmark_status report_write_html_file(const char* file_name, const benchmark_info& info,
+                                        const benchmark_results& results);
+benchmark_status report_write_text_file(const char* file_name, const benchmark_info& info,
+                                        const benchmark_results& results);

@@ -2,6 +2,7 @@
 // statistics and kernel rates per build variant. Binary mode with explicit CR LF, so the file
 // is the same on every platform.
 
+#include "report/printing_rules.h"
 #include "report/report.h"
 #include "report/report_file.h"
 #include "report/report_writers.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int first_column_width = 14;
 constexpr int job_column_width = 12;
+constexpr int job_label_width = 18;
 
 void write_head(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
     const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
@@ -28,40 +30,12 @@ void write_head(std::FILE* out, const benchmark_info& info, const benchmark_resu
     std::fputs("\r\n", out);
 }
 
-// One line per valid non-optimized job; returns how many were written, which is also the
-// column count of every separator in both tables.
-int write_job_lines(std::FILE* out, const variant_results& non_optimized) {
-    int lines = 0;
-    for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
-        const result_block& block = non_optimized.blocks[job];
-        if (!block.valid) {
-            continue;
-        }
-        std::fprintf(out, "%-18s - %-6.*f", job_type_names[job], score_precision(block.score),
-                     block.score);
-        if (job != JOB_SINGLE_CORE) {
-            std::fprintf(out, " (ratio x%.1f)", block.ratio);
-        }
-        std::fputs("\r\n", out);
-        ++lines;
-    }
-    return lines;
-}
-
-double statistic(const result_block& block, int row) {
-    const double values[] = {block.maximum, block.average, block.geometric, block.harmonic,
-                             block.minimum};
-    return values[row];
-}
-
 void put_value_cell(std::FILE* out, double value) {
     std::fprintf(out, "%*.*f |", job_column_width, score_precision(value), value);
 }
 
 void write_variant_table(std::FILE* out, int variant, const variant_results& results,
                          int separator_columns) {
-    static const char* const statistic_labels[] = {"Maximum", "Average", "Geometric", "Harmonic",
-                                                   "Minimum"};
     const result_block* blocks = results.blocks;
 
     report_write_separator(out, separator_columns);
@@ -74,11 +48,11 @@ void write_variant_table(std::FILE* out, int variant, const variant_results& res
     std::fputs("\r\n", out);
     report_write_separator(out, separator_columns);
 
-    for (int row = 0; row < 5; ++row) {
-        std::fprintf(out, "| %-*s|", first_column_width, statistic_labels[row]);
+    for (const statistic_row& row : statistic_rows) {
+        std::fprintf(out, "| %-*s|", first_column_width, row.label);
         for (int job = 0; job < JOB_TYPE_COUNT; ++job) {
             if (blocks[job].valid) {
-                put_value_cell(out, statistic(blocks[job], row));
+                put_value_cell(out, blocks[job].*row.value);
             }
         }
         std::fputs("\r\n", out);
@@ -119,7 +93,9 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
     const double optimized = results.variants[VARIANT_OPTIMIZED].score;
 
     write_head(out, info, results);
-    const int columns = write_job_lines(out, results.variants[VARIANT_NON_OPTIMIZED]);
+    // Every job with a line has a column in both tables.
+    const int columns =
+        print_job_lines(out, results.variants[VARIANT_NON_OPTIMIZED], job_label_width, "\r\n");
     std::fputs("\r\n", out);
 
     write_variant_table(out, VARIANT_NON_OPTIMIZED, results.variants[VARIANT_NON_OPTIMIZED],
@@ -133,12 +109,12 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
     write_variant_table(out, VARIANT_OPTIMIZED, results.variants[VARIANT_OPTIMIZED], columns);
 }
 
-int report_write_text_file(const char* file_name, const benchmark_info& info,
-                           const benchmark_results& results) {
+benchmark_status report_write_text_file(const char* file_name, const benchmark_info& info,
+                                        const benchmark_results& results) {
     return write_report_file(file_name, "wb", write_text_report, info, results);
 }
 
-int report_write_text(benchmark* object, const char* file_name) {
+benchmark_status report_write_text(benchmark* object, const char* file_name) {
     benchmark_info info{};
     benchmark_get_info(object, &info);
     benchmark_results results{};

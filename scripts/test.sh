@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native tests, then, when the mingw-w64 cross compiler and
 # Wine are present, the Windows program and its tests under Wine. With CI=true (or
-# MORVANIC_REQUIRE_WINDOWS=1) the Windows tests are mandatory.
+# MORVANIC_REQUIRE_WINDOWS=1) the Windows tests are mandatory. MORVANIC_WERROR=1 turns every
+# compiler warning into an error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+werror=OFF
+if [ "${MORVANIC_WERROR:-0}" = "1" ]; then
+    werror=ON
+fi
 require_windows=0
 if [ "${CI:-}" = "true" ] || [ "${MORVANIC_REQUIRE_WINDOWS:-0}" = "1" ]; then
     require_windows=1
@@ -17,7 +22,8 @@ else
 fi
 
 echo "== native build and tests"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DMORVANIC_WERROR="$werror" >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
@@ -28,7 +34,8 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
     # The first start of a new prefix builds it; do that before any timed test.
     wine cmd /c exit >/dev/null 2>&1 || true
     cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DMORVANIC_WERROR="$werror" \
+        >/dev/null
     cmake --build "$root/build-win" -j "$jobs"
     ctest --test-dir "$root/build-win" --output-on-failure
 elif [ "$require_windows" = 1 ]; then

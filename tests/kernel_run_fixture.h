@@ -38,5 +38,5 @@ struct suite_records {
 
 // The loop length of kernel k in pass p.
 inline int loop_length_of(int pass, int kernel) {
-    return suite_optimized::nloops[pass][kernel];
+    return suite_optimized::instance.nloops[pass][kernel];
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct benchmark_deleter {
-    void operator()(benchmark* object) const { benchmark_destroy(object); }
-};
-using benchmark_ptr = std::unique_ptr<benchmark, benchmark_deleter>;
-
 benchmark_ptr create() {
     benchmark_ptr object(benchmark_create());
     EXPECT_NE(object, nullptr);

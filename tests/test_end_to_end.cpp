@@ -2,6 +2,7 @@
 // refused command lines. Every run writes its reports into a temporary directory.
 
 #include "benchmark/benchmark.h"
+#include "report/printing_rules.h"
 
 #include "tests/clock_step.h"
 

@@ -227,7 +227,7 @@ TEST(KernelData, AdjustmentsBelongToTheirKernelOnly) {
         for (int pass = 0; pass < 3; ++pass) {
             SCOPED_TRACE(::testing::Message() << instance.name << " pass " << pass);
             const int halves[3] = {500, 50, 13};
-            const int half = suite_optimized::nloops[pass][24] / 2;
+            const int half = suite_optimized::instance.nloops[pass][24] / 2;
             EXPECT_EQ(half, halves[pass]);
 
             initialised k24;
@@ -237,7 +237,7 @@ TEST(KernelData, AdjustmentsBelongToTheirKernelOnly) {
 
             initialised k22;
             k22.run(instance, pass, 22);
-            const int last = suite_optimized::nloops[pass][22] - 1;
+            const int last = suite_optimized::instance.nloops[pass][22] - 1;
             EXPECT_EQ(k22.space->u[last], 19.8 * k22.space->v[last]);
 
             // Any other kernel sees the generator values there.

@@ -17,10 +17,6 @@ using namespace report_test;
 
 namespace {
 
-struct benchmark_deleter {
-    void operator()(benchmark* object) const { benchmark_destroy(object); }
-};
-
 class ReportFiles : public scratch_directory {
   protected:
     void SetUp() override {
@@ -49,7 +45,7 @@ class ReportFiles : public scratch_directory {
         return std::strerror(errno);
     }
 
-    std::unique_ptr<benchmark, benchmark_deleter> object;
+    benchmark_ptr object;
 };
 
 } // namespace

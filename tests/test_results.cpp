@@ -2,6 +2,8 @@
 // number of decimals with which scores are printed.
 
 #include "benchmark/benchmark_object.h"
+#include "benchmark/block_statistics.h"
+#include "report/printing_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +136,7 @@ TEST(ResultSnapshot, ZeroSingleCoreScoreGivesFloatingPointQuotients) {
 }
 
 TEST(ResultSnapshot, BeforeAnyRunEverythingIsEmpty) {
-    std::unique_ptr<benchmark, int (*)(benchmark*)> object(benchmark_create(), benchmark_destroy);
+    benchmark_ptr object(benchmark_create());
     ASSERT_NE(object, nullptr);
     benchmark_results results;
     std::memset(&results, 0x5A, sizeof results); // every byte must be rewritten

@@ -5,6 +5,7 @@
 #include "kernels/suite.h"
 
 #include "tests/clock_step.h"
+#include "tests/fake_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,24 +39,6 @@ struct progress_log {
         benchmark_set_callback(object, &callback);
     }
     bool said_done() const { return !calls.empty() && calls.back().text == "Done!"; }
-};
-
-// Puts back the real thread starter and suite entries after a test replaced them.
-class run_loop_test : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        worker_thread_starter = saved_starter;
-        suite_entries[VARIANT_NON_OPTIMIZED] = saved_entries[VARIANT_NON_OPTIMIZED];
-        suite_entries[VARIANT_OPTIMIZED] = saved_entries[VARIANT_OPTIMIZED];
-    }
-    void use_fake_suites(suite_entry non_optimized, suite_entry optimized) {
-        suite_entries[VARIANT_NON_OPTIMIZED] = non_optimized;
-        suite_entries[VARIANT_OPTIMIZED] = optimized;
-    }
-
-  private:
-    thread_starter saved_starter = worker_thread_starter;
-    suite_entry saved_entries[BUILD_VARIANT_COUNT] = {suite_entries[0], suite_entries[1]};
 };
 
 std::atomic<int> finished_suites{0};
@@ -133,6 +116,24 @@ int valid_blocks(const benchmark& object) {
     }
     return count;
 }
+
+// Runs the engine on the suites and thread starter a test chooses; the real ones unless it
+// says otherwise.
+class run_loop_test : public ::testing::Test {
+  protected:
+    void use_fake_suites(suite_entry non_optimized, suite_entry optimized) {
+        environment.use_suites(non_optimized, optimized);
+    }
+
+    // A configured object that runs in this test's environment.
+    benchmark configured(int mode, int cores, double seconds) const {
+        benchmark object = ::configured(mode, cores, seconds);
+        environment.install(object);
+        return object;
+    }
+
+    fake_environment environment;
+};
 
 } // namespace
 
@@ -293,7 +294,7 @@ TEST_F(run_loop_test, ThreadStartFailureJoinsStartedThreadsAndStopsTheRun) {
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_counters(c.starts_allowed);
-        worker_thread_starter = failing_starter;
+        environment.start_thread = failing_starter;
         benchmark object = configured(MODE_FULL, 2, 0.5);
         progress_log log;
         log.install(&object);

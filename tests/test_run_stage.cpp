@@ -4,6 +4,7 @@
 #include "app/run_stage.h"
 #include "benchmark/benchmark_object.h"
 #include "kernels/suite.h"
+#include "tests/fake_environment.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -36,36 +37,22 @@ platform::thread* refusing_starter(platform::thread_function, void*) {
     return nullptr;
 }
 
-struct benchmark_deleter {
-    void operator()(benchmark* object) const { benchmark_destroy(object); }
-};
-
 class RunStage : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_starter = worker_thread_starter;
-        saved_entries[0] = suite_entries[0];
-        saved_entries[1] = suite_entries[1];
-        suite_entries[VARIANT_NON_OPTIMIZED] = fake_unoptimized_suite;
-        suite_entries[VARIANT_OPTIMIZED] = fake_optimized_suite;
         ASSERT_NE(object, nullptr);
+        environment.use_suites(fake_unoptimized_suite, fake_optimized_suite);
+        environment.install(*object);
         ASSERT_NE(out.get(), nullptr);
         ASSERT_NE(err.get(), nullptr);
         benchmark_set_time(object.get(), 0.01);
     }
-    void TearDown() override {
-        worker_thread_starter = saved_starter;
-        suite_entries[0] = saved_entries[0];
-        suite_entries[1] = saved_entries[1];
-    }
-
     int run() { return run_benchmark_and_print_summary(object.get(), out.get(), err.get()); }
 
-    std::unique_ptr<benchmark, benchmark_deleter> object{benchmark_create()};
+    benchmark_ptr object{benchmark_create()};
     scratch_file out;
     scratch_file err;
-    thread_starter saved_starter = nullptr;
-    suite_entry saved_entries[BUILD_VARIANT_COUNT] = {};
+    fake_environment environment;
 };
 
 } // namespace
@@ -106,12 +93,14 @@ TEST_F(RunStage, FailedRunsEndTheLineAndExplainOnStandardError) {
          "morvanic-benchmark: the run failed: a suite run could not allocate its memory\n"},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<benchmark, benchmark_deleter> fresh(benchmark_create());
+        benchmark_ptr fresh(benchmark_create());
         ASSERT_NE(fresh, nullptr);
         benchmark_set_mode(fresh.get(), MODE_FULL);
         benchmark_set_cores(fresh.get(), 2);
-        worker_thread_starter = c.refuse_threads ? refusing_starter : saved_starter;
-        suite_entries[VARIANT_NON_OPTIMIZED] = c.suite;
+        fake_environment failing = environment;
+        failing.start_thread = c.refuse_threads ? refusing_starter : platform::start_thread;
+        failing.non_optimized.entry = c.suite;
+        failing.install(*fresh);
         scratch_file fresh_out;
         scratch_file fresh_err;
         EXPECT_NE(run_benchmark_and_print_summary(fresh.get(), fresh_out.get(), fresh_err.get()), 0)

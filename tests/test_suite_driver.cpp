@@ -39,12 +39,12 @@ TEST(SuiteDriver, GroupCountsStayBetweenOneAndTheIntMaximum) {
         {"not a number", nan, 0.001, 1, 1.0, 1},
     };
     for (const group_count_case& c : cases) {
-        EXPECT_EQ(suite_optimized::calibrated_group_count(c.time_per_kernel, c.run_time,
-                                                          c.group_count, c.ratio),
+        EXPECT_EQ(suite_optimized::instance.calibrated_group_count(c.time_per_kernel, c.run_time,
+                                                                   c.group_count, c.ratio),
                   c.expected)
             << c.name;
-        EXPECT_EQ(suite_unoptimized::calibrated_group_count(c.time_per_kernel, c.run_time,
-                                                            c.group_count, c.ratio),
+        EXPECT_EQ(suite_unoptimized::instance.calibrated_group_count(c.time_per_kernel, c.run_time,
+                                                                     c.group_count, c.ratio),
                   c.expected)
             << c.name;
     }
@@ -61,7 +61,7 @@ TEST(SuiteDriver, ZeroTimeGivesEveryTimedRunOneGroupAndReports72Times) {
         &reports, [](void* user_data, int kernel, int pass) {
             static_cast<std::vector<std::pair<int, int>>*>(user_data)->emplace_back(kernel, pass);
         }};
-    suite_optimized::run_suite_passes(space.get(), timing.get(), params.get(), &hook);
+    suite_optimized::instance.run_suite_passes(space.get(), timing.get(), params.get(), &hook);
 
     EXPECT_EQ(timing->group_counts[0][0], 1);
     for (int pass = 0; pass < 3; ++pass) {

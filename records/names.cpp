@@ -1,6 +1,7 @@
-// Display names of the engine's enumerations and of the 24 kernels.
+// Display names of the job kinds and of the 24 kernels.
 
-#include "benchmark/benchmark.h"
+#include "records/job_kinds.h"
+#include "records/suite_shape.h"
 
 const char* const job_type_names[JOB_TYPE_COUNT] = {"Manual", "Single core", "Multi core",
                                                     "Quad core", "Workstation"};

@@ -1,7 +1,6 @@
 #pragma once
 
-// Number of kernels in the suite, kernel 1 first.
-constexpr int KERNEL_COUNT = 24;
+#include "records/suite_shape.h"
 
 // The statistics of one job: its 24 per-kernel rates (MFLOPS, summed over the job's threads)
 // and what is derived from them.

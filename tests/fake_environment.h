@@ -1,0 +1,23 @@
+#pragma once
+// A run environment for tests: the compiled instances with their entries replaced by quick
+// stand-ins, and any thread starter, handed to a benchmark object instead of the real ones.
+
+#include "benchmark/benchmark_object.h"
+
+struct fake_environment {
+    suite_instance non_optimized = suite_unoptimized::instance;
+    suite_instance optimized = suite_optimized::instance;
+    thread_starter start_thread = platform::start_thread;
+
+    void use_suites(suite_entry non_optimized_entry, suite_entry optimized_entry) {
+        non_optimized.entry = non_optimized_entry;
+        optimized.entry = optimized_entry;
+    }
+
+    // The object keeps pointers to this record's instances: it must outlive the run.
+    void install(benchmark& object) const {
+        object.environment.instances[VARIANT_NON_OPTIMIZED] = &non_optimized;
+        object.environment.instances[VARIANT_OPTIMIZED] = &optimized;
+        object.environment.start_thread = start_thread;
+    }
+};
