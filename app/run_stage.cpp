@@ -17,11 +17,39 @@ const char* run_failure_text(int status) {
     }
 }
 
+// The cross-check fails before any job, so no progress line is open.
+void print_verification_failure(std::FILE* err, const benchmark* object) {
+    benchmark_verification verification{};
+    benchmark_get_verification(object, &verification);
+    const int kernel = verification.differing_kernel;
+    std::fprintf(err,
+                 "morvanic-benchmark: the optimized build computes different values from the "
+                 "reference build, first in pass %i of %i, kernel %i (%s): it is miscompiled or "
+                 "built with value-changing flags, so no job runs\n",
+                 verification.differing_pass + 1, PASS_COUNT, kernel,
+                 kernel >= 1 && kernel <= KERNEL_COUNT ? kernel_names[kernel - 1] : "?");
+}
+
+// Doubts about the figures go after the summary, so that they are the last thing read.
+void print_warnings(std::FILE* out, std::FILE* err, const benchmark* object) {
+    const int count = benchmark_get_warning_count(object);
+    if (count > 0) {
+        std::fflush(out);
+    }
+    for (int i = 0; i < count; ++i) {
+        std::fprintf(err, "morvanic-benchmark: warning: %s\n", benchmark_get_warning(object, i));
+    }
+}
+
 } // namespace
 
 benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
                                                  std::FILE* err) {
     const benchmark_status status = benchmark_run(object);
+    if (status == STATUS_VERIFICATION_FAILED) {
+        print_verification_failure(err, object);
+        return status;
+    }
     if (status != STATUS_OK) {
         // End the progress line so that the error stands on a line of its own.
         std::fprintf(out, "\n");
@@ -38,6 +66,7 @@ benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* o
     benchmark_results results{};
     benchmark_get_results(object, &results);
     print_summary(out, results);
+    print_warnings(out, err, object);
     return STATUS_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "records/result_block.h"
 #include "records/suite_shape.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ enum benchmark_status {
     STATUS_THREAD_START_FAILED = 4, // a worker thread could not be started
     STATUS_SUITE_FAILED = 5,        // a suite run could not allocate its records
     STATUS_ALREADY_RUN = 6,         // benchmark_run on an object that has run before
+    STATUS_VERIFICATION_FAILED = 7, // the instances compute different values: nothing ran
 };
 
 // Called by the run loop with a percentage from 0 to 100 and a line of text.
@@ -48,6 +50,32 @@ struct benchmark_results {
     variant_results variants[BUILD_VARIANT_COUNT]; // indexed by build_variant
 };
 
+// The cross-check made before the first job: both instances run every kernel of every pass
+// once, and the data space is fingerprinted (64-bit FNV-1a) after each kernel.
+enum verification_verdict {
+    VERIFICATION_NOT_RUN = 0,
+    VERIFICATION_PASSED = 1,
+    VERIFICATION_FAILED = 2,
+};
+struct benchmark_verification {
+    int verdict;          // verification_verdict
+    int differing_pass;   // the first difference when failed: pass 0 to 2, otherwise -1
+    int differing_kernel; // and kernel 1 to 24, otherwise 0
+    // [build_variant][pass][kernel - 1]
+    std::uint64_t fingerprints[BUILD_VARIANT_COUNT][PASS_COUNT][KERNEL_COUNT];
+};
+
+// One planned job and the speed probe around it: seconds of the same fixed work just before
+// and just after the job (0 for a job that did not run).
+struct benchmark_job_info {
+    int job_type;
+    int build_variant;
+    int thread_count;
+    double time_per_kernel;
+    double probe_before;
+    double probe_after;
+};
+
 struct benchmark;
 
 benchmark* benchmark_create();
@@ -69,6 +97,16 @@ benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
 // Plans the jobs and runs them all; STATUS_OK on success, otherwise why a job could not run.
 benchmark_status benchmark_run(benchmark* object);
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results);
+benchmark_verification* benchmark_get_verification(const benchmark* object,
+                                                   benchmark_verification* verification);
+// The planned jobs in run order: copies up to capacity of them and returns how many there are.
+int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity);
+
+// Doubts about a finished run's figures, one text each, without a line end: rates that are
+// not finite and positive, a time per kernel too short for the suite's clock, a machine
+// whose speed changed during a job. The texts stay valid until benchmark_destroy.
+int benchmark_get_warning_count(const benchmark* object);
+const char* benchmark_get_warning(const benchmark* object, int index);
 
 // Machine probes.
 int system_core_count();

@@ -3,10 +3,12 @@
 // engine's source files and the tests; the front end sees only benchmark.h.
 
 #include "benchmark/benchmark.h"
+#include "benchmark/speed_probe.h"
 #include "kernels/suite.h"
 #include "platform/platform.h"
 
 #include <string>
+#include <vector>
 
 constexpr int MAX_JOBS = 10;
 
@@ -21,6 +23,8 @@ struct run_environment {
         &suite_optimized::instance,   // VARIANT_OPTIMIZED
     };
     thread_starter start_thread = platform::start_thread;
+    // Seconds of a fixed piece of work, measured before and after every job.
+    double (*speed_probe)() = measure_speed_probe;
 };
 
 struct benchmark_job {
@@ -28,6 +32,8 @@ struct benchmark_job {
     int build_variant;      // build_variant: which compiled suite instance runs
     int thread_count;       // worker threads started at once
     double time_per_kernel; // seconds, handed to every thread
+    double probe_before;    // speed probe seconds just before and just after the job
+    double probe_after;
 };
 
 struct benchmark {
@@ -47,6 +53,9 @@ struct benchmark {
     benchmark_job jobs[MAX_JOBS]{};
     int job_count = 0;
     run_environment environment{};
+    benchmark_verification verification{};
+    double clock_step = 0.0; // seconds per step of the suite's clock, measured by the run
+    std::vector<std::string> warnings;
 };
 
 // Appends the plan for the object's mode, core count and time per kernel to its job list.

@@ -3,8 +3,11 @@
 
 #include "benchmark/benchmark_object.h"
 #include "benchmark/block_statistics.h"
+#include "benchmark/run_warnings.h"
+#include "benchmark/verification.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -89,6 +92,34 @@ benchmark_status run_job(benchmark* object, const benchmark_job& job) {
     return STATUS_OK;
 }
 
+// Fingerprints both instances and compares them. The verdict and the fingerprints stay in
+// the object whatever the outcome.
+benchmark_status verify_instances(benchmark* object) {
+    instance_fingerprints fingerprints[BUILD_VARIANT_COUNT]{};
+    for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+        if (!fingerprint_instance(instance_for_variant(object->environment, variant),
+                                  &fingerprints[variant])) {
+            return STATUS_SUITE_FAILED;
+        }
+    }
+    benchmark_verification& verification = object->verification;
+    for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+        static_assert(sizeof verification.fingerprints[variant] == sizeof fingerprints[variant]);
+        std::memcpy(verification.fingerprints[variant], fingerprints[variant].values,
+                    sizeof fingerprints[variant].values);
+    }
+    const kernel_position difference =
+        first_difference(fingerprints[VARIANT_OPTIMIZED], fingerprints[VARIANT_NON_OPTIMIZED]);
+    verification.differing_pass = difference.pass;
+    verification.differing_kernel = difference.kernel;
+    if (difference.pass >= 0) {
+        verification.verdict = VERIFICATION_FAILED;
+        return STATUS_VERIFICATION_FAILED;
+    }
+    verification.verdict = VERIFICATION_PASSED;
+    return STATUS_OK;
+}
+
 } // namespace
 
 benchmark_status benchmark_run(benchmark* object) {
@@ -99,10 +130,19 @@ benchmark_status benchmark_run(benchmark* object) {
     benchmark_plan_jobs(object);
     object->date = current_date_text();
 
+    // Before any job: the instances must agree, or no rate means anything.
+    const benchmark_status verified = verify_instances(object);
+    if (verified != STATUS_OK) {
+        return verified;
+    }
+    object->clock_step = measure_clock_step(
+        instance_for_variant(object->environment, VARIANT_NON_OPTIMIZED).suite_timer);
+
     const benchmark_status status = benchmark_run_jobs(object);
     if (status != STATUS_OK) {
         return status;
     }
+    collect_run_warnings(object);
     if (object->progress.function != nullptr) {
         object->progress.function(object->progress.user_data, 100, "Done!");
     }
@@ -110,11 +150,18 @@ benchmark_status benchmark_run(benchmark* object) {
 }
 
 benchmark_status benchmark_run_jobs(benchmark* object) {
+    // One probe between two jobs serves as the after of the one and the before of the next.
+    double last_probe =
+        object->next_job < object->job_count ? object->environment.speed_probe() : 0.0;
     while (object->next_job < object->job_count) {
-        const benchmark_status status = run_job(object, object->jobs[object->next_job]);
+        benchmark_job& job = object->jobs[object->next_job];
+        job.probe_before = last_probe;
+        const benchmark_status status = run_job(object, job);
         if (status != STATUS_OK) {
             return status; // the failed job stays at next_job; later jobs do not run
         }
+        last_probe = object->environment.speed_probe();
+        job.probe_after = last_probe;
         ++object->next_job;
     }
     return STATUS_OK;

@@ -19,10 +19,20 @@ void read_brand_bytes(unsigned char bytes[48]) {
     detail::read_cpuid_brand_bytes(bytes);
 }
 
-// The 64-bit tick count does not wrap after 49.7 days, which would make a measurement that
-// spans the wrap negative.
+// The performance counter advances far finer than a millisecond, unlike the tick count,
+// which follows the scheduler's timer in steps of about 16 ms. Whole milliseconds since the
+// counter's origin, split into whole seconds and the remainder so that no product can
+// overflow: with a 10 MHz counter the count alone reaches 2^63 only after 29,000 years.
 std::uint64_t tick_milliseconds() {
-    return GetTickCount64();
+    static const std::uint64_t frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value); // never fails on Windows XP and later
+        return static_cast<std::uint64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
+    return ticks / frequency * 1000u + ticks % frequency * 1000u / frequency;
 }
 
 bool local_time(std::time_t time, std::tm* local) {

@@ -1,6 +1,7 @@
 #pragma once
 // A run environment for tests: the compiled instances with their entries replaced by quick
-// stand-ins, and any thread starter, handed to a benchmark object instead of the real ones.
+// stand-ins, any thread starter and speed probe, handed to a benchmark object instead of the
+// real ones.
 
 #include "benchmark/benchmark_object.h"
 
@@ -8,6 +9,8 @@ struct fake_environment {
     suite_instance non_optimized = suite_unoptimized::instance;
     suite_instance optimized = suite_optimized::instance;
     thread_starter start_thread = platform::start_thread;
+    // A machine whose speed never changes, unless a test says otherwise.
+    double (*speed_probe)() = [] { return 0.02; };
 
     void use_suites(suite_entry non_optimized_entry, suite_entry optimized_entry) {
         non_optimized.entry = non_optimized_entry;
@@ -19,5 +22,6 @@ struct fake_environment {
         object.environment.instances[VARIANT_NON_OPTIMIZED] = &non_optimized;
         object.environment.instances[VARIANT_OPTIMIZED] = &optimized;
         object.environment.start_thread = start_thread;
+        object.environment.speed_probe = speed_probe;
     }
 };

@@ -4,8 +4,6 @@
 #include "benchmark/benchmark.h"
 #include "report/printing_rules.h"
 
-#include "tests/clock_step.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,22 +266,37 @@ std::vector<summary_line> parse_summary(const std::string& rest) {
     return lines;
 }
 
-// Runs of 10 ms per kernel measure positive rates only on a fine clock. A tick count that
-// advances in steps of about 16 ms (Windows, Wine) reads some of them as 0 ms, and the
-// subtracted cost of the end-of-kernel calls turns their time, and the geometric mean,
-// negative or not-a-number; there the score must still be printed as a number or "nan".
-bool fine_clock() {
-    static const bool fine = clock_step_milliseconds() <= 2;
-    return fine;
+// Standard error without the warning lines that a run may add about its figures.
+std::string without_warnings(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("morvanic-benchmark: warning: ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
 }
 
 void expect_positive_score(const summary_line& line) {
-    if (fine_clock()) {
-        EXPECT_TRUE(std::isfinite(line.score) && line.score > 0.0)
-            << line.label << ": " << line.score_text;
-    } else {
-        EXPECT_TRUE(std::isfinite(line.score) || line.score_text.find("nan") != std::string::npos)
-            << line.label << ": " << line.score_text;
+    EXPECT_TRUE(std::isfinite(line.score) && line.score > 0.0)
+        << line.label << ": " << line.score_text;
+}
+
+// Runs of 10 ms per kernel are shorter than 20 steps of a millisecond clock, which the program
+// says on standard error; the machine's speed may change under a short run, which it may
+// also say. Nothing else may appear there, above all no rate that is not finite and positive.
+void expect_only_short_time_warnings(const std::string& err) {
+    const std::string prefix = "morvanic-benchmark: warning: ";
+    EXPECT_NE(err.find(prefix + "the time per kernel (0.01 s) is shorter than 20 steps"),
+              std::string::npos)
+        << err;
+    std::istringstream lines(err);
+    std::string line;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+        EXPECT_EQ(line.find("not finite and positive"), std::string::npos) << line;
     }
 }
 
@@ -292,7 +305,7 @@ void expect_positive_score(const summary_line& line) {
 TEST_F(EndToEnd, ManualRunReportsEveryKernelThenTheManualSummary) {
     program_result result = run("-t 0.01 -j 1 -o " + in_quotes(report_name()));
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "");
+    expect_only_short_time_warnings(result.err);
 
     run_transcript transcript = split_transcript(result.out);
     EXPECT_EQ(transcript.echo.rfind("Running benchmark_params:\n", 0), 0u) << transcript.echo;
@@ -321,6 +334,7 @@ TEST_F(EndToEnd, ReportsThatCannotBeWrittenMakeTheRunFail) {
     // its own line naming the file, and the exit status says so.
     const std::string missing = (directory / "missing" / "r").string();
     program_result result = run("-t 0 -j 1 -o " + in_quotes(missing));
+    result.err = without_warnings(result.err);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_NE(result.out.find("\n\nOVERALL RESULT - "), std::string::npos) << result.out;
     const std::string html_line =
@@ -337,7 +351,7 @@ TEST_F(EndToEnd, ReportsThatCannotBeWrittenMakeTheRunFail) {
 TEST_F(EndToEnd, WorkstationRunOnTwoCoresRunsSixJobsAndSummarisesTheNonOptimizedOnes) {
     program_result result = run("-t 0.01 -w -j 2 -o " + in_quotes(report_name()));
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "");
+    expect_only_short_time_warnings(result.err);
 
     run_transcript transcript = split_transcript(result.out);
     EXPECT_NE(transcript.echo.find("Core count: ................... 2\n"), std::string::npos);
@@ -366,11 +380,9 @@ TEST_F(EndToEnd, WorkstationRunOnTwoCoresRunsSixJobsAndSummarisesTheNonOptimized
     EXPECT_EQ(summary[1].ratio_text, "");
     // No quad-core job on two cores: its line repeats the single-core score.
     EXPECT_EQ(summary[3].score_text, summary[1].score_text);
-    if (fine_clock()) {
-        EXPECT_GT(std::strtod(summary[2].ratio_text.c_str(), nullptr), 0.0);
-        EXPECT_EQ(summary[3].ratio_text, "1.0");
-        EXPECT_GT(std::strtod(summary[4].ratio_text.c_str(), nullptr), 0.0);
-    }
+    EXPECT_GT(std::strtod(summary[2].ratio_text.c_str(), nullptr), 0.0);
+    EXPECT_EQ(summary[3].ratio_text, "1.0");
+    EXPECT_GT(std::strtod(summary[4].ratio_text.c_str(), nullptr), 0.0);
 }
 
 TEST_F(EndToEnd, HelpPrintsTheUsageTextAndNothingElse) {

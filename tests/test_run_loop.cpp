@@ -4,7 +4,6 @@
 #include "benchmark/benchmark_object.h"
 #include "kernels/suite.h"
 
-#include "tests/clock_step.h"
 #include "tests/fake_environment.h"
 
 #include <gtest/gtest.h>
@@ -354,25 +353,19 @@ TEST_F(run_loop_test, SecondRunIsRefusedAndChangesNothing) {
 TEST_F(run_loop_test, ShortRealRunGivesFiniteRates) {
     // The real non-optimized suite at 10 ms per kernel; one thread keeps the test short,
     // and the fake suites above cover several threads.
-    const bool fine_clock = clock_step_milliseconds() <= 2;
     benchmark object = configured(MODE_MANUAL, 1, 0.01);
     progress_log log;
     log.install(&object);
 
     ASSERT_EQ(benchmark_run(&object), STATUS_OK);
 
-    // Every rate is a count of operations over a nonzero time. Only a clock much finer than
-    // the 10 ms runs also makes every time, and so every rate, positive: a tick count that
-    // advances in steps of about 16 ms (Windows, Wine) reads many of these runs as 0 ms, and
-    // the subtracted cost of the end-of-kernel calls then turns the time negative.
+    // Every rate is a count of operations over a positive time: the suite's clock advances
+    // every millisecond on every platform, so no 10 ms run reads as nothing.
     const result_block& manual = object.results[VARIANT_NON_OPTIMIZED][JOB_MANUAL];
     EXPECT_EQ(manual.valid, 1);
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         EXPECT_TRUE(std::isfinite(manual.rates[k])) << "kernel " << k + 1;
-        EXPECT_NE(manual.rates[k], 0.0) << "kernel " << k + 1;
-        if (fine_clock) {
-            EXPECT_GT(manual.rates[k], 0.0) << "kernel " << k + 1;
-        }
+        EXPECT_GT(manual.rates[k], 0.0) << "kernel " << k + 1;
     }
 
     ASSERT_EQ(log.calls.size(), 73u);

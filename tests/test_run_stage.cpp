@@ -45,7 +45,7 @@ class RunStage : public ::testing::Test {
         environment.install(*object);
         ASSERT_NE(out.get(), nullptr);
         ASSERT_NE(err.get(), nullptr);
-        benchmark_set_time(object.get(), 0.01);
+        benchmark_set_time(object.get(), 0.5); // the fakes take no time at all
     }
     int run() { return run_benchmark_and_print_summary(object.get(), out.get(), err.get()); }
 
@@ -121,4 +121,39 @@ TEST_F(RunStage, SecondRunOfTheSameObjectIsRefusedWithoutASummary) {
     EXPECT_EQ(second_out.contents(), "\n");
     EXPECT_EQ(second_err.contents(), "morvanic-benchmark: the run failed: the benchmark has "
                                      "already run\n");
+}
+
+TEST_F(RunStage, WarningsFollowTheSummaryOnStandardError) {
+    benchmark_set_mode(object.get(), MODE_MANUAL);
+    benchmark_set_cores(object.get(), 1);
+    benchmark_set_time(object.get(), 0.01);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(out.contents(), "\n\n"
+                              "OVERALL RESULT - 0.000 \n"
+                              "\n"
+                              "Manual         - 4.00   (ratio x0.0)\n");
+    EXPECT_EQ(err.contents(),
+              "morvanic-benchmark: warning: the time per kernel (0.01 s) is shorter than 20 steps "
+              "of the suite's clock (1 ms each): the kernel runs are timed too coarsely for "
+              "exact rates\n");
+}
+
+TEST_F(RunStage, InstancesThatDisagreeStopTheRunWithOneLineNamingPassAndKernel) {
+    // The optimized instance leaves one value changed at the end of the second pass.
+    environment.optimized.run_kernels = [](kernel_space* space, kernel_timing* timing,
+                                           suite_params* params, const kernel_progress_hook* hook) {
+        suite_optimized::instance.run_kernels(space, timing, params, hook);
+        if (timing->pass_index == 1) {
+            space->x[0] += 1.0;
+        }
+    };
+    environment.install(*object);
+    benchmark_set_mode(object.get(), MODE_MANUAL);
+    benchmark_set_cores(object.get(), 1);
+    EXPECT_EQ(run(), STATUS_VERIFICATION_FAILED);
+    EXPECT_EQ(out.contents(), "");
+    EXPECT_EQ(err.contents(),
+              "morvanic-benchmark: the optimized build computes different values from the "
+              "reference build, first in pass 2 of 3, kernel 24 (Find location of first minimum "
+              "in array): it is miscompiled or built with value-changing flags, so no job runs\n");
 }

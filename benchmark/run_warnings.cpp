@@ -1,0 +1,88 @@
+// The doubts a finished run raises about its own figures.
+
+#include "benchmark/run_warnings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string job_label(const benchmark_job& job) {
+    return std::string(job_type_names[job.job_type]) + " | " +
+           build_variant_names[job.build_variant];
+}
+
+// "3", "3 and 7", "3, 7 and 12"
+std::string kernel_list(const std::vector<int>& kernels) {
+    std::string text;
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == kernels.size() ? " and " : ", ";
+        }
+        text += std::to_string(kernels[i]);
+    }
+    return text;
+}
+
+void warn_about_rates(benchmark* object, const benchmark_job& job) {
+    const result_block& block = object->results[job.build_variant][job.job_type];
+    std::vector<int> kernels;
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        const double rate = block.rates[k];
+        if (!(std::isfinite(rate) && rate > 0.0)) {
+            kernels.push_back(k + 1);
+        }
+    }
+    if (!kernels.empty()) {
+        object->warnings.push_back(job_label(job) + ": the rate of kernel" +
+                                   (kernels.size() > 1 ? "s " : " ") + kernel_list(kernels) +
+                                   " is not finite and positive");
+    }
+}
+
+void warn_about_clock(benchmark* object) {
+    double shortest = 0.0;
+    for (int i = 0; i < object->job_count; ++i) {
+        const double seconds = object->jobs[i].time_per_kernel;
+        if (i == 0 || seconds < shortest) {
+            shortest = seconds;
+        }
+    }
+    const double step = object->clock_step;
+    if (object->job_count > 0 && shortest < SHORTEST_TIME_IN_CLOCK_STEPS * step) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "the time per kernel (%g s) is shorter than %i steps of the suite's clock "
+                      "(%g ms each): the kernel runs are timed too coarsely for exact rates",
+                      shortest, SHORTEST_TIME_IN_CLOCK_STEPS, step * 1000.0);
+        object->warnings.push_back(text);
+    }
+}
+
+void warn_about_drift(benchmark* object, const benchmark_job& job) {
+    if (!(job.probe_before > 0.0 && job.probe_after > 0.0)) {
+        return;
+    }
+    const double drift = job.probe_after / job.probe_before - 1.0;
+    if (std::fabs(drift) > LARGEST_PROBE_DRIFT) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      ": the machine's speed changed during the job (a fixed probe took %.1f ms "
+                      "before and %.1f ms after it, %+.0f %%); its score may be off by as much",
+                      job.probe_before * 1000.0, job.probe_after * 1000.0, drift * 100.0);
+        object->warnings.push_back(job_label(job) + text);
+    }
+}
+
+} // namespace
+
+void collect_run_warnings(benchmark* object) {
+    for (int i = 0; i < object->job_count; ++i) {
+        warn_about_rates(object, object->jobs[i]);
+    }
+    warn_about_clock(object);
+    for (int i = 0; i < object->job_count; ++i) {
+        warn_about_drift(object, object->jobs[i]);
+    }
+}

@@ -1,0 +1,235 @@
+// What a run checks about itself: that both kernel instances compute the same values before
+// any job runs, and the warnings about figures that cannot be trusted.
+
+#include "benchmark/benchmark_object.h"
+#include "benchmark/speed_probe.h"
+#include "benchmark/verification.h"
+
+#include "tests/fake_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<int> started_suites{0};
+
+int fake_suite(worker_context* context) {
+    ++started_suites;
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        context->result.rates[k] = 10.0 + k;
+    }
+    return 0;
+}
+
+// Files a zero for kernel 3 and NaN for kernel 7, as a broken clock or calibration would.
+int suite_with_bad_rates(worker_context* context) {
+    fake_suite(context);
+    context->result.rates[2] = 0.0;
+    context->result.rates[6] = std::numeric_limits<double>::quiet_NaN();
+    return 0;
+}
+
+// One bit of the data space flipped right after a chosen kernel of a chosen pass: the
+// planted instance runs the real kernels and corrupts the record where the fault would be.
+struct planted_fault {
+    const suite_instance* real;
+    int pass;
+    int kernel;
+    std::size_t byte;
+};
+planted_fault plant{};
+kernel_space* planted_space = nullptr;
+const kernel_progress_hook* outer_hook = nullptr;
+
+void flip_planted_bit(int pass, int finished_kernel) {
+    if (pass == plant.pass && finished_kernel == plant.kernel) {
+        reinterpret_cast<unsigned char*>(planted_space)[plant.byte] ^= 0x10;
+    }
+}
+
+// Kernel k's set-up reports before the refill, so kernel k - 1 has just finished.
+void hook_after_previous_kernel(void*, int kernel, int pass) {
+    flip_planted_bit(pass, kernel - 1);
+    if (outer_hook != nullptr && outer_hook->function != nullptr) {
+        outer_hook->function(outer_hook->user_data, kernel, pass);
+    }
+}
+
+void planted_run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
+                         const kernel_progress_hook* hook) {
+    planted_space = space;
+    outer_hook = hook;
+    const kernel_progress_hook own{nullptr, hook_after_previous_kernel};
+    plant.real->run_kernels(space, timing, params, &own);
+    flip_planted_bit(timing->pass_index, KERNEL_COUNT);
+}
+
+int valid_blocks(const benchmark& object) {
+    int count = 0;
+    for (const auto& row : object.results) {
+        for (const result_block& block : row) {
+            count += block.valid;
+        }
+    }
+    return count;
+}
+
+class RunChecks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_suites = 0;
+        environment.use_suites(fake_suite, fake_suite);
+    }
+
+    // A Full plan on one core: a single-core job of each build variant.
+    benchmark configured(double seconds = 0.5) const {
+        benchmark object{};
+        object.execution_mode = MODE_FULL;
+        object.core_count = 1;
+        object.time_per_kernel = seconds;
+        environment.install(object);
+        return object;
+    }
+
+    fake_environment environment;
+};
+
+} // namespace
+
+TEST_F(RunChecks, EqualInstancesPassAndKeepTheirFingerprints) {
+    benchmark object = configured();
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+
+    benchmark_verification verification{};
+    benchmark_get_verification(&object, &verification);
+    EXPECT_EQ(verification.verdict, VERIFICATION_PASSED);
+    EXPECT_EQ(verification.differing_pass, -1);
+    EXPECT_EQ(verification.differing_kernel, 0);
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            const std::uint64_t optimized = verification.fingerprints[VARIANT_OPTIMIZED][pass][k];
+            EXPECT_EQ(optimized, verification.fingerprints[VARIANT_NON_OPTIMIZED][pass][k]);
+            EXPECT_NE(optimized, 0u);
+            // Every kernel leaves the space different from the one before it.
+            if (k > 0) {
+                EXPECT_NE(optimized, verification.fingerprints[VARIANT_OPTIMIZED][pass][k - 1]);
+            }
+        }
+    }
+    EXPECT_EQ(started_suites.load(), 2);
+}
+
+TEST_F(RunChecks, OneDifferingBitStopsTheRunAndNamesItsPassAndKernel) {
+    const struct {
+        const char* name;
+        int variant;
+        int pass;
+        int kernel;
+        std::size_t byte;
+    } cases[] = {
+        {"optimized, first kernel of the first pass", VARIANT_OPTIMIZED, 0, 1,
+         offsetof(kernel_space, x) + 5 * sizeof(double)},
+        {"optimized, a middle kernel", VARIANT_OPTIMIZED, 1, 13, offsetof(kernel_space, p) + 3},
+        {"reference build, last kernel of the last pass", VARIANT_NON_OPTIMIZED, 2, 24,
+         sizeof(kernel_space) - 1},
+        {"reference build, an integer member", VARIANT_NON_OPTIMIZED, 0, 17,
+         offsetof(kernel_space, ir)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        suite_instance& planted =
+            c.variant == VARIANT_OPTIMIZED ? environment.optimized : environment.non_optimized;
+        const suite_instance real = planted;
+        plant = {&real, c.pass, c.kernel, c.byte};
+        planted.run_kernels = planted_run_kernels;
+        started_suites = 0;
+
+        benchmark object = configured();
+        int progress_calls = 0;
+        const progress_callback count_calls{
+            &progress_calls, [](void* calls, int, const char*) { ++*static_cast<int*>(calls); }};
+        benchmark_set_callback(&object, &count_calls);
+
+        EXPECT_EQ(benchmark_run(&object), STATUS_VERIFICATION_FAILED);
+        benchmark_verification verification{};
+        benchmark_get_verification(&object, &verification);
+        EXPECT_EQ(verification.verdict, VERIFICATION_FAILED);
+        EXPECT_EQ(verification.differing_pass, c.pass);
+        EXPECT_EQ(verification.differing_kernel, c.kernel);
+        // Nothing ran and nothing was reported.
+        EXPECT_EQ(started_suites.load(), 0);
+        EXPECT_EQ(progress_calls, 0);
+        EXPECT_EQ(valid_blocks(object), 0);
+        planted = real;
+    }
+}
+
+TEST(RunChecksClock, TheSuiteClockAdvancesEveryMillisecond) {
+    for (const suite_instance* instance :
+         {&suite_optimized::instance, &suite_unoptimized::instance}) {
+        const double step = measure_clock_step(instance->suite_timer);
+        EXPECT_GT(step, 0.0) << instance->name;
+        // A tick count that follows the scheduler's timer advances in steps of 10 to 16 ms.
+        EXPECT_LE(step, 0.0025) << instance->name;
+    }
+}
+
+TEST_F(RunChecks, RatesThatAreNotFiniteAndPositiveAreNamedPerJob) {
+    environment.use_suites(fake_suite, suite_with_bad_rates);
+    benchmark object = configured();
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    ASSERT_EQ(benchmark_get_warning_count(&object), 1);
+    EXPECT_STREQ(benchmark_get_warning(&object, 0),
+                 "Single core | Optimized: the rate of kernels 3 and 7 is not finite and positive");
+    EXPECT_EQ(benchmark_get_warning(&object, benchmark_get_warning_count(&object)), nullptr);
+}
+
+TEST_F(RunChecks, ATimeShorterThanTwentyClockStepsIsWarnedAbout) {
+    const struct {
+        double seconds;
+        bool warned;
+    } cases[] = {{0.001, true}, {0.01, true}, {0.5, false}};
+    for (const auto& c : cases) {
+        benchmark object = configured(c.seconds);
+        ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+        ASSERT_GT(object.clock_step, 0.0);
+        ASSERT_EQ(benchmark_get_warning_count(&object), c.warned ? 1 : 0) << c.seconds;
+        if (c.warned) {
+            EXPECT_EQ(
+                std::string(benchmark_get_warning(&object, 0)).rfind("the time per kernel (", 0),
+                0u);
+        }
+    }
+}
+
+TEST_F(RunChecks, ADriftingSpeedProbeIsWarnedAboutForItsJob) {
+    // Probes: before the first job, between the two, after the second.
+    static const double probe_seconds[] = {0.0200, 0.0205, 0.0240};
+    static int probe_calls;
+    probe_calls = 0;
+    environment.speed_probe = [] { return probe_seconds[probe_calls++ % 3]; };
+    benchmark object = configured();
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    EXPECT_EQ(probe_calls, 3);
+
+    benchmark_job_info jobs[MAX_JOBS]{};
+    ASSERT_EQ(benchmark_get_jobs(&object, jobs, MAX_JOBS), 2);
+    EXPECT_EQ(jobs[0].probe_before, 0.0200);
+    EXPECT_EQ(jobs[0].probe_after, 0.0205);
+    EXPECT_EQ(jobs[1].probe_before, 0.0205);
+    EXPECT_EQ(jobs[1].probe_after, 0.0240);
+
+    // 2.5 % on the first job is within the machine's noise; 17 % on the second is not.
+    ASSERT_EQ(benchmark_get_warning_count(&object), 1);
+    EXPECT_STREQ(benchmark_get_warning(&object, 0),
+                 "Single core | Optimized: the machine's speed changed during the job (a fixed "
+                 "probe took 20.5 ms before and 24.0 ms after it, +17 %); its score may be off "
+                 "by as much");
+}
