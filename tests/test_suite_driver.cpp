@@ -1,5 +1,5 @@
-// The suite driver: the group counts of the timed runs and a whole measurement at a time
-// per kernel of zero.
+// The suite driver: the group counts of the timed runs, a whole measurement at a time per
+// kernel of zero, and the mean of the three passes after a real one.
 
 #include "kernels/suite.h"
 
@@ -78,5 +78,24 @@ TEST(SuiteDriver, ZeroTimeGivesEveryTimedRunOneGroupAndReports72Times) {
     ASSERT_EQ(reports.size(), 72u);
     for (int i = 0; i < 72; ++i) {
         EXPECT_EQ(reports[i], std::make_pair(i % 24 + 1, i / 24)) << i;
+    }
+}
+
+TEST(SuiteDriver, FinalRateIsTheMeanOfTheThreePassRates) {
+    // A real measurement with a short time per kernel. Pass 0's slot ends up holding the
+    // mean; pass 0's own rate is rebuilt the way the accounting step forms it, from the run
+    // time and operation total that the later passes leave alone. The driver is one source
+    // for both instances, and most of the second of run time is calibration, so one instance
+    // is run.
+    auto space = std::make_unique<kernel_space>();
+    auto timing = std::make_unique<kernel_timing>();
+    auto params = std::make_unique<suite_params>();
+    params->time_per_kernel = 0.001;
+    suite_optimized::run_suite_passes(space.get(), timing.get(), params.get(), nullptr);
+
+    for (int k = 1; k <= 24; ++k) {
+        const double pass_0 = timing->flop_totals[0][k] / 1000000.0 / timing->run_times[0][k];
+        const double mean = (pass_0 + timing->pass_rates[1][k] + timing->pass_rates[2][k]) / 3.0;
+        EXPECT_EQ(timing->pass_rates[0][k], mean) << "kernel " << k;
     }
 }
