@@ -85,7 +85,32 @@ constexpr bool space_members_cover_the_record() {
 }
 static_assert(space_members_cover_the_record());
 
-// The element that holds byte `offset` of the record, as "name[i][j]".
+// The named positions of kernel_space::scalars.
+struct scalar_name {
+    int position;
+    const char* name;
+};
+
+#define MORVANIC_SCALAR_NAME(name)                                                                 \
+    scalar_name {                                                                                  \
+        scalar::name, #name                                                                        \
+    }
+
+inline constexpr scalar_name scalar_names[] = {
+    MORVANIC_SCALAR_NAME(a11),    MORVANIC_SCALAR_NAME(a12),  MORVANIC_SCALAR_NAME(a13),
+    MORVANIC_SCALAR_NAME(a21),    MORVANIC_SCALAR_NAME(a22),  MORVANIC_SCALAR_NAME(a23),
+    MORVANIC_SCALAR_NAME(a31),    MORVANIC_SCALAR_NAME(a32),  MORVANIC_SCALAR_NAME(a33),
+    MORVANIC_SCALAR_NAME(c0),     MORVANIC_SCALAR_NAME(dk),   MORVANIC_SCALAR_NAME(dm22),
+    MORVANIC_SCALAR_NAME(dm23),   MORVANIC_SCALAR_NAME(dm24), MORVANIC_SCALAR_NAME(dm25),
+    MORVANIC_SCALAR_NAME(dm26),   MORVANIC_SCALAR_NAME(dm27), MORVANIC_SCALAR_NAME(dm28),
+    MORVANIC_SCALAR_NAME(expmax), MORVANIC_SCALAR_NAME(flx),  MORVANIC_SCALAR_NAME(q),
+    MORVANIC_SCALAR_NAME(r),      MORVANIC_SCALAR_NAME(s),    MORVANIC_SCALAR_NAME(sig),
+    MORVANIC_SCALAR_NAME(stb5),   MORVANIC_SCALAR_NAME(t),    MORVANIC_SCALAR_NAME(xnm),
+};
+
+#undef MORVANIC_SCALAR_NAME
+
+// The element that holds byte `offset` of the record, as "vy[1][7]" or "scalars[35] (stb5)".
 inline std::string space_element_at(std::size_t offset) {
     for (const space_member& m : space_members) {
         if (offset < m.offset || offset >= m.offset + m.size) {
@@ -103,6 +128,13 @@ inline std::string space_element_at(std::size_t offset) {
             element += '[';
             element += std::to_string(subscripts[dim]);
             element += ']';
+        }
+        if (m.offset == offsetof(kernel_space, scalars)) {
+            for (const scalar_name& named : scalar_names) {
+                if (static_cast<std::size_t>(named.position) == subscripts[0]) {
+                    element += std::string(" (") + named.name + ")";
+                }
+            }
         }
         return element;
     }

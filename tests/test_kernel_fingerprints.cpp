@@ -128,35 +128,69 @@ space_images run_pass(const suite_instance& instance, const run_configuration& c
     return std::move(recorder.images);
 }
 
-// What the images tell about the first kernel whose fingerprint differs. The kernels before
-// it matched, so its set-up started from the reference's record. If the other instance
-// matches the reference there, the first byte in which the two differ is the element at
-// fault. If both left the same bytes, the fault is in both and a hash cannot say which
-// value is wrong: the elements the kernel changed from the data its set-up gave it are
-// then the candidates, in record order.
-std::string diagnose(const suite_instance& instance, const run_configuration& c, int kernel,
-                     const space_images& own, const space_images& other, bool other_matches) {
-    const std::size_t apart = first_differing_byte(*own[kernel], *other[kernel]);
-    if (apart != sizeof(kernel_space) && other_matches) {
-        return "The other instance matches the reference; this one differs from it first at " +
-               space_element_at(apart) + ".";
-    }
-    std::string text;
-    if (apart != sizeof(kernel_space)) {
-        text = "The two instances differ from each other too, first at " + space_element_at(apart) +
-               ". ";
-    } else {
-        text = "Both instances left the same bytes: the fault is in both. ";
-    }
-    auto set_up = std::make_unique<kernel_space>(*own[kernel - 1]);
+// The elements a kernel changed, from the record its set-up made out of the one before it.
+// The kernels before matched the reference, so that record is the reference's too.
+std::string changed_by_kernel(const suite_instance& instance, const run_configuration& c,
+                              int kernel, const space_images& images) {
+    auto set_up = std::make_unique<kernel_space>(*images[kernel - 1]);
     kernel_timing timing{};
     prepare_timing(&timing, c.pass, kernel);
     instance.initialise_kernel_data(set_up.get(), &timing, kernel);
-    const std::string changed = differing_members(*set_up, *own[kernel]);
-    return text + "From the data its set-up gave it, kernel " + std::to_string(kernel) +
-           " changed (first element of each member): " + (changed.empty() ? "nothing" : changed) +
-           ". The first member that differs from the reference is among these, unless the "
-           "set-up itself is wrong.";
+    const std::string changed = differing_members(*set_up, *images[kernel]);
+    return changed.empty() ? "nothing" : changed;
+}
+
+// One instance's run of one configuration against the reference.
+struct pass_check {
+    const suite_instance* instance;
+    space_images images;
+    int first_mismatch = 0; // the first kernel whose fingerprint differs; 0 when none does
+    int mismatches = 0;
+};
+
+// Both instances first differ from the reference after the same kernel, with the same bytes.
+bool same_fault(const pass_check& a, const pass_check& b) {
+    const int k = a.first_mismatch;
+    return k != 0 && b.first_mismatch == k &&
+           first_differing_byte(*a.images[k], *b.images[k]) == sizeof(kernel_space);
+}
+
+// The first kernel whose fingerprint differs, with what the images tell about the member at
+// fault. Where the other instance matches the reference, the first byte in which the two
+// differ is the element at fault. Where both left the same bytes the fault is in both, and
+// a hash cannot tell which value is wrong: the elements the kernel changed are then the
+// candidates, in record order.
+std::string first_mismatch_report(const run_configuration& c, const pass_check& own,
+                                  const pass_check& other, const std::uint64_t* expected) {
+    const int k = own.first_mismatch;
+    const bool shared = same_fault(own, other);
+    const std::string text =
+        (shared ? std::string("both instances") : own.instance->name + std::string(" instance")) +
+        ", " + describe(c) + ", after kernel " + std::to_string(k) + ": fingerprint " +
+        hex(kernel_space_fingerprint(*own.images[k])) + ", reference " + hex(expected[k - 1]) +
+        " (" + std::to_string(own.mismatches) + " of the pass's 24 kernels differ).\n";
+    const std::string changed = "Kernel " + std::to_string(k) +
+                                " changed (first element of each member): " +
+                                changed_by_kernel(*own.instance, c, k, own.images) + ".";
+    if (shared) {
+        return text + "Both instances left the same bytes: the fault is in both. " + changed +
+               " The first member that differs from the reference is among these, unless the "
+               "kernel's set-up is at fault.";
+    }
+    const std::size_t apart = first_differing_byte(*own.images[k], *other.images[k]);
+    if (apart == sizeof(kernel_space)) {
+        return text + "The " + other.instance->name +
+               " instance left the same bytes here, but differs from the reference after "
+               "kernel " +
+               std::to_string(other.first_mismatch) + " already. " + changed;
+    }
+    if (kernel_space_fingerprint(*other.images[k]) == expected[k - 1]) {
+        return text + "The " + other.instance->name +
+               " instance matches the reference here; this one differs from it first at " +
+               space_element_at(apart) + ".";
+    }
+    return text + "Both instances differ from the reference and from each other, first at " +
+           space_element_at(apart) + ". " + changed;
 }
 
 } // namespace
@@ -180,34 +214,28 @@ TEST(KernelFingerprints, BothInstancesMatchTheOutsideReferenceAfterEveryKernel) 
     ASSERT_EQ(reference.fingerprints.size(), 12u); // 2 multipliers × 2 group counts × 3 passes
 
     for (const auto& [c, expected] : reference.fingerprints) {
-        space_images images[2];
-        int first_mismatch[2] = {0, 0};
-        int mismatches[2] = {0, 0};
+        pass_check checks[2];
         for (int i = 0; i < 2; ++i) {
-            images[i] = run_pass(suite_instances[i], c);
-            ASSERT_EQ(images[i].size(), 25u) << describe(c);
+            pass_check& check = checks[i];
+            check.instance = &suite_instances[i];
+            check.images = run_pass(*check.instance, c);
+            ASSERT_EQ(check.images.size(), 25u) << describe(c);
             for (int k = 24; k >= 1; --k) {
-                if (kernel_space_fingerprint(*images[i][k]) != expected[k - 1]) {
-                    first_mismatch[i] = k;
-                    ++mismatches[i];
+                if (kernel_space_fingerprint(*check.images[k]) != expected[k - 1]) {
+                    check.first_mismatch = k;
+                    ++check.mismatches;
                 }
             }
         }
+        if (same_fault(checks[0], checks[1])) {
+            ADD_FAILURE() << first_mismatch_report(c, checks[0], checks[1], expected.data());
+            continue;
+        }
         for (int i = 0; i < 2; ++i) {
-            const int k = first_mismatch[i];
-            if (k == 0) {
-                continue;
+            if (checks[i].first_mismatch != 0) {
+                ADD_FAILURE() << first_mismatch_report(c, checks[i], checks[1 - i],
+                                                       expected.data());
             }
-            const int other = 1 - i;
-            const bool other_matches =
-                kernel_space_fingerprint(*images[other][k]) == expected[k - 1];
-            ADD_FAILURE() << suite_instances[i].name << " instance, " << describe(c)
-                          << ", after kernel " << k << ": fingerprint "
-                          << hex(kernel_space_fingerprint(*images[i][k])) << ", reference "
-                          << hex(expected[k - 1]) << " (" << mismatches[i]
-                          << " of the pass's 24 kernels differ)\n"
-                          << diagnose(suite_instances[i], c, k, images[i], images[other],
-                                      other_matches);
         }
     }
 }
