@@ -14,9 +14,12 @@ constexpr std::uint64_t fnv1a64_offset_basis = 0xcbf29ce484222325u;
 constexpr std::uint64_t fnv1a64_prime = 0x100000001b3u;
 
 inline std::uint64_t fnv1a64(std::span<const std::byte> bytes) {
+    // A plain index loop: unoptimized and sanitizer builds hash half a megabyte per call.
+    const std::byte* const data = bytes.data();
+    const std::size_t size = bytes.size();
     std::uint64_t hash = fnv1a64_offset_basis;
-    for (const std::byte each : bytes) {
-        hash ^= static_cast<std::uint64_t>(each);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<std::uint64_t>(data[i]);
         hash *= fnv1a64_prime;
     }
     return hash;

@@ -1,5 +1,5 @@
-// The suite driver: the group counts of the timed runs and a whole measurement at a time
-// per kernel of zero.
+// The suite driver: the group counts of the timed runs, and a whole measurement at a time per
+// kernel of zero, with its progress reports and its mean of the three pass rates.
 
 #include "kernels/suite.h"
 
@@ -50,33 +50,66 @@ TEST(SuiteDriver, GroupCountsStayBetweenOneAndTheIntMaximum) {
     }
 }
 
-TEST(SuiteDriver, ZeroTimeGivesEveryTimedRunOneGroupAndReports72Times) {
-    auto space = std::make_unique<kernel_space>();
-    auto timing = std::make_unique<kernel_timing>();
-    auto params = std::make_unique<suite_params>();
-    params->time_per_kernel = 0.0;
+namespace {
 
+// A whole measurement at a time per kernel of zero: the overhead measurement, three
+// calibrations and three timed passes. It takes seconds, most of them calibration, so the
+// tests that read it share one run.
+struct measured_run {
+    std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
+    std::unique_ptr<kernel_timing> timing = std::make_unique<kernel_timing>();
     std::vector<std::pair<int, int>> reports; // (kernel, pass) in call order
-    const kernel_progress_hook hook{
-        &reports, [](void* user_data, int kernel, int pass) {
-            static_cast<std::vector<std::pair<int, int>>*>(user_data)->emplace_back(kernel, pass);
-        }};
-    suite_optimized::instance.run_suite_passes(space.get(), timing.get(), params.get(), &hook);
+};
 
-    EXPECT_EQ(timing->group_counts[0][0], 1);
+const measured_run& zero_time_run() {
+    static const measured_run run = [] {
+        measured_run made;
+        suite_params params{};
+        params.time_per_kernel = 0.0;
+        const kernel_progress_hook hook{
+            &made.reports, [](void* user_data, int kernel, int pass) {
+                static_cast<std::vector<std::pair<int, int>>*>(user_data)->emplace_back(kernel,
+                                                                                        pass);
+            }};
+        suite_optimized::instance.run_suite_passes(made.space.get(), made.timing.get(), &params, &hook);
+        return made;
+    }();
+    return run;
+}
+
+} // namespace
+
+TEST(SuiteDriver, ZeroTimeGivesEveryTimedRunOneGroupAndReports72Times) {
+    const kernel_timing& timing = *zero_time_run().timing;
+    const std::vector<std::pair<int, int>>& reports = zero_time_run().reports;
+
+    EXPECT_EQ(timing.group_counts[0][0], 1);
     for (int pass = 0; pass < 3; ++pass) {
         for (int k = 1; k <= 24; ++k) {
-            EXPECT_EQ(timing->group_counts[pass][k], 1) << "pass " << pass << " kernel " << k;
+            EXPECT_EQ(timing.group_counts[pass][k], 1) << "pass " << pass << " kernel " << k;
         }
     }
     // The last timed run used pass 2's multiplier, 8 × 200.
-    EXPECT_EQ(timing->pass_index, 2);
-    EXPECT_EQ(timing->repetition_multiplier, 1600);
-    EXPECT_TRUE(std::isfinite(timing->timer_overhead));
+    EXPECT_EQ(timing.pass_index, 2);
+    EXPECT_EQ(timing.repetition_multiplier, 1600);
+    EXPECT_TRUE(std::isfinite(timing.timer_overhead));
 
     // Calibration runs report nothing; the timed runs report every kernel in order.
     ASSERT_EQ(reports.size(), 72u);
     for (int i = 0; i < 72; ++i) {
         EXPECT_EQ(reports[i], std::make_pair(i % 24 + 1, i / 24)) << i;
+    }
+}
+
+TEST(SuiteDriver, FinalRateIsTheMeanOfTheThreePassRates) {
+    // Pass 0's slot ends up holding the mean. Pass 0's own rate is rebuilt the way the
+    // accounting step forms it, from the run time and operation total that the later passes
+    // leave alone; the sum is formed in pass order and compared exactly. The driver is one
+    // source for both instances, so the optimized one's run stands for both.
+    const kernel_timing& timing = *zero_time_run().timing;
+    for (int k = 1; k <= 24; ++k) {
+        const double pass_0 = timing.flop_totals[0][k] / 1000000.0 / timing.run_times[0][k];
+        const double mean = (pass_0 + timing.pass_rates[1][k] + timing.pass_rates[2][k]) / 3.0;
+        EXPECT_EQ(timing.pass_rates[0][k], mean) << "kernel " << k;
     }
 }
