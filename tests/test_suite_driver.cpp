@@ -71,7 +71,8 @@ const measured_run& zero_time_run() {
                 static_cast<std::vector<std::pair<int, int>>*>(user_data)->emplace_back(kernel,
                                                                                         pass);
             }};
-        suite_optimized::instance.run_suite_passes(made.space.get(), made.timing.get(), &params, &hook);
+        suite_optimized::instance.run_suite_passes(made.space.get(), made.timing.get(), &params,
+                                                   &hook);
         return made;
     }();
     return run;
