@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
 # Installs what building and testing need and a fresh machine may lack. With
-# --windows it also installs the mingw-w64 cross compiler and Wine.
+# --windows it also installs the mingw-w64 cross compiler and Wine; with --packages
+# everything scripts/package.sh needs: the Windows tools, and dpkg-shlibdeps and file for
+# the Debian package's dependencies.
 set -euo pipefail
+
+windows=0
+packages=0
+for argument in "$@"; do
+    case "$argument" in
+    --windows) windows=1 ;;
+    --packages) windows=1 packages=1 ;;
+    *)
+        echo "setup: unknown option $argument" >&2
+        exit 2
+        ;;
+    esac
+done
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -9,9 +24,13 @@ command -v g++ >/dev/null || need+=(g++)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v clang-format >/dev/null || need+=(clang-format)
-if [ "${1:-}" = "--windows" ]; then
+if [ "$windows" = 1 ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64)
     command -v wine >/dev/null || need+=(wine wine64)
+fi
+if [ "$packages" = 1 ]; then
+    command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+    command -v file >/dev/null || need+=(file)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -348,6 +348,23 @@ TEST_F(EndToEnd, ReportsThatCannotBeWrittenMakeTheRunFail) {
     EXPECT_TRUE(directory_is_empty());
 }
 
+TEST_F(EndToEnd, ReportsAreWrittenBeyondThe260CharacterPathLimit) {
+    // Windows limits paths of programs that do not declare themselves long-path aware to 260
+    // characters; this one does in its manifest. Folders of 60 characters keep every name
+    // short.
+    std::filesystem::path deep = directory;
+    while (deep.string().size() < 300) {
+        deep /= std::string(60, 'd');
+    }
+    ASSERT_TRUE(std::filesystem::create_directories(deep)) << deep.string();
+    const std::string name = (deep / "r").string();
+    program_result result = run("-t 0 -j 1 -o " + in_quotes(name));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(name + ".html"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(name + ".txt"));
+}
+
 TEST_F(EndToEnd, WorkstationRunOnTwoCoresRunsSixJobsAndSummarisesTheNonOptimizedOnes) {
     program_result result = run("-t 0.01 -w -j 2 -o " + in_quotes(report_name()));
     EXPECT_EQ(result.exit_status, 0);

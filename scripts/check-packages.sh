@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Checks the packages that scripts/package.sh left in dist/ (or the folder given): unpacks
+# the Windows ZIP and the Linux TGZ into temporary folders and starts the program from each
+# (the .exe under Wine), unpacks the DEB into a scratch root with dpkg -x and starts it from
+# there; checks the DEB's metadata and that the packed .exe kept its resources.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dist="${1:-$root/dist}"
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-morvanic}"
+
+# Each unpacked program is started with this option; its output must contain this text.
+# (Switch to --version, expecting "$version", once the program has that option.)
+probe_option=-h
+probe_expect="Morvanic benchmark tool."
+
+fail() {
+    echo "check-packages: $*" >&2
+    exit 1
+}
+
+# The one file in dist/ whose name matches the pattern.
+one_package() {
+    local matches=("$dist"/$1)
+    if [ ${#matches[@]} -ne 1 ] || [ ! -f "${matches[0]}" ]; then
+        fail "expected one $1 in $dist"
+    fi
+    echo "${matches[0]}"
+}
+
+# probe <label> <program> [launcher]: starts the program with the probe option.
+probe() {
+    local label="$1" program="$2" output status=0
+    shift 2
+    [ -f "$program" ] || fail "$label: no $program"
+    output=$("$@" "$program" "$probe_option" 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "$label: $program $probe_option exited with $status: $output"
+    grep -qF -- "$probe_expect" <<<"$output" ||
+        fail "$label: $program $probe_option printed: $output"
+    echo "$label: $program $probe_option runs"
+}
+
+# has <label> <file>: the package brought this file along.
+has() {
+    [ -s "$2" ] || fail "$1: missing ${2#"$scratch"/}"
+}
+
+zip=$(one_package "morvanic-benchmark-*-win64.zip")
+version=${zip##*/morvanic-benchmark-}
+version=${version%-win64.zip}
+tgz=$(one_package "morvanic-benchmark-$version-Linux.tar.gz")
+architecture=$(dpkg --print-architecture)
+deb=$(one_package "morvanic-benchmark_${version}_$architecture.deb")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+echo "== $(basename "$zip")"
+mkdir "$scratch/zip"
+(cd "$scratch/zip" && cmake -E tar xf "$zip")
+folder="$scratch/zip/morvanic-benchmark-$version-win64"
+has ZIP "$folder/README.md"
+if [ -f "$root/docs/results-json.md" ]; then
+    has ZIP "$folder/results-json.md"
+fi
+probe ZIP "$folder/morvanic-benchmark.exe" wine
+resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$folder/morvanic-benchmark.exe") ||
+    fail "ZIP: cannot read the resources of the .exe"
+grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" ||
+    fail "ZIP: the .exe has no version resource for $version"
+grep -qF "<longPathAware" <<<"$resources" || fail "ZIP: the .exe has no manifest"
+
+echo "== $(basename "$tgz")"
+mkdir "$scratch/tgz"
+tar -xzf "$tgz" -C "$scratch/tgz"
+folder="$scratch/tgz/morvanic-benchmark-$version-Linux"
+has TGZ "$folder/share/doc/morvanic-benchmark/README.md"
+probe TGZ "$folder/bin/morvanic-benchmark"
+
+echo "== $(basename "$deb")"
+dpkg-deb -I "$deb"
+field() {
+    dpkg-deb -f "$deb" "$1"
+}
+[ "$(field Package)" = morvanic-benchmark ] || fail "DEB: Package is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "DEB: Version is $(field Version)"
+[ "$(field Architecture)" = "$architecture" ] || fail "DEB: Architecture is $(field Architecture)"
+[[ "$(field Maintainer)" == "Morvanic benchmark project <"*">" ]] ||
+    fail "DEB: Maintainer is $(field Maintainer)"
+# dpkg-shlibdeps names the C and C++ runtime packages with their minimum versions.
+for runtime in libc6 libstdc++6; do
+    [[ "$(field Depends)" == *"$runtime (>= "* ]] || fail "DEB: Depends lacks $runtime: $(field Depends)"
+done
+dpkg -x "$deb" "$scratch/deb-root"
+has DEB "$scratch/deb-root/usr/share/doc/morvanic-benchmark/README.md"
+probe DEB "$scratch/deb-root/usr/bin/morvanic-benchmark"
+
+echo "check-packages: all packages of version $version run"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the release packages of both platforms into dist/: the Windows ZIP (cross-compiled
+# with mingw-w64) and the Linux TGZ and DEB, all named with the version set in
+# CMakeLists.txt. Installs what a fresh machine lacks first (as root on Debian).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+dist="$root/dist"
+
+"$root/scripts/setup.sh" --packages
+
+# package <build directory> [cmake options]: a Release build without the tests, packed by
+# CPack; the packages are copied to dist/.
+package() {
+    local build="$1"
+    shift
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DMORVANIC_BUILD_TESTS=OFF "$@" >/dev/null
+    cmake --build "$build" -j "$jobs"
+    rm -rf "$build/packages"
+    (cd "$build" && cpack -B "$build/packages")
+    find "$build/packages" -maxdepth 1 -type f -exec cp {} "$dist/" \;
+}
+
+rm -rf "$dist"
+mkdir -p "$dist"
+echo "== Windows package (ZIP)"
+package "$root/build-package-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+echo "== Linux packages (TGZ, DEB)"
+package "$root/build-package"
+echo "== packages in $dist"
+ls -l "$dist"
