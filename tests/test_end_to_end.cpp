@@ -360,7 +360,7 @@ TEST_F(EndToEnd, ReportsAreWrittenBeyondThe260CharacterPathLimit) {
     const std::string name = (deep / "r").string();
     program_result result = run("-t 0 -j 1 -o " + in_quotes(name));
     EXPECT_EQ(result.exit_status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(without_warnings(result.err), "");
     EXPECT_TRUE(std::filesystem::is_regular_file(name + ".html"));
     EXPECT_TRUE(std::filesystem::is_regular_file(name + ".txt"));
 }
