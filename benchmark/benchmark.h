@@ -44,6 +44,7 @@ enum benchmark_status {
     STATUS_THREAD_START_FAILED = 4, // a worker thread could not be started
     STATUS_SUITE_FAILED = 5,        // a suite run could not allocate its records
     STATUS_ALREADY_RUN = 6,         // benchmark_run on an object that has run before
+    STATUS_OUT_OF_MEMORY = 7,       // a text could not be stored; nothing was changed
 };
 
 // Called by the run loop with a percentage from 0 to 100 and a line of text.
@@ -82,11 +83,16 @@ int benchmark_destroy(benchmark* object);
 int benchmark_set_time(benchmark* object, double seconds);
 int benchmark_set_cores(benchmark* object, int cores);
 int benchmark_set_mode(benchmark* object, int mode);
+// Stores a copy of the comment with every control character (bytes below 0x20 and 0x7F)
+// replaced by a space, so that a report never carries terminal control sequences or broken
+// lines. STATUS_BAD_ARGUMENT without a comment, STATUS_OUT_OF_MEMORY when the copy cannot be
+// made; the previous comment then stays.
 int benchmark_set_comment(benchmark* object, const char* comment);
 int benchmark_set_callback(benchmark* object, const progress_callback* callback);
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
 
-// Plans the jobs and runs them all; 0 on success, nonzero when a job could not run.
+// Plans the jobs and runs them all; 0 on success, nonzero when a job could not run. Every
+// thread it starts has been joined when it returns.
 int benchmark_run(benchmark* object);
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results);
 

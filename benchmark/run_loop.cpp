@@ -99,7 +99,11 @@ int benchmark_run(benchmark* object) {
         return STATUS_ALREADY_RUN;
     }
     benchmark_plan_jobs(object);
-    object->date = current_date_text();
+    try {
+        object->date = current_date_text();
+    } catch (const std::bad_alloc&) {
+        return STATUS_OUT_OF_MEMORY; // before any thread has started
+    }
 
     const int status = benchmark_run_jobs(object);
     if (status != STATUS_OK) {
