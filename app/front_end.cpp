@@ -1,5 +1,6 @@
 #include "app/front_end.h"
 
+#include "app/console_text.h"
 #include "app/echo.h"
 #include "app/options.h"
 #include "app/progress.h"
@@ -8,6 +9,7 @@
 #include "app/standard_output.h"
 #include "benchmark/benchmark.h"
 #include "platform/console_text.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +35,7 @@ int run_stages(int argc, const char* const* argv) {
         return EXIT_STATUS_OK;
     }
     if (outcome.action == parse_action::bad_input) {
-        std::fprintf(stderr, "morvanic-benchmark: %s\n", outcome.error.c_str());
+        print_text(stderr, "morvanic-benchmark: %s\n", outcome.error.c_str());
         return EXIT_STATUS_BAD_INPUT;
     }
     const benchmark_params& params = outcome.params;
@@ -100,7 +102,7 @@ int run_front_end(int argc, const char* const* argv) {
 }
 
 int run_program(int argc, char** argv) {
-    const platform::utf8_console console;
+    platform::report_oversized_writes_as_errors();
     return run_guarded([&] {
         const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
         std::vector<const char*> pointers;

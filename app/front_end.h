@@ -14,5 +14,5 @@ enum exit_status {
 int run_front_end(int argc, const char* const* argv);
 
 // run_front_end with the arguments of main, read as UTF-8 whatever the system's code page,
-// and a console that shows UTF-8 text.
+// and writes past a file size limit failing like writes to a full disk.
 int run_program(int argc, char** argv);

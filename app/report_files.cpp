@@ -3,6 +3,7 @@
 
 #include "app/report_files.h"
 
+#include "app/console_text.h"
 #include "report/report.h"
 
 #include <cstdio>
@@ -24,8 +25,8 @@ const report_file report_files[] = {
 constexpr int REPORT_FILE_COUNT = sizeof report_files / sizeof report_files[0];
 
 void say_cannot_write(const std::string& file_name, int reason) {
-    std::fprintf(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
-                 std::strerror(reason));
+    print_text(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
+               std::strerror(reason));
 }
 
 } // namespace

@@ -7,24 +7,24 @@ namespace {
 
 int first_failure = 0;
 
-void note_failure(int reason) {
+} // namespace
+
+void note_standard_output_failure(int reason) {
     if (first_failure == 0) {
         first_failure = reason != 0 ? reason : EIO;
     }
 }
 
-} // namespace
-
 void note_standard_output_state() {
     if (std::ferror(stdout)) {
-        note_failure(errno);
+        note_standard_output_failure(errno);
     }
 }
 
 int standard_output_failure() {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        note_failure(errno);
+        note_standard_output_failure(errno);
     }
     return first_failure;
 }

@@ -8,6 +8,9 @@
 // after another (a worker's progress lines end before the main thread writes again).
 void note_standard_output_state();
 
+// Notes a failure of standard output that its error indicator does not show.
+void note_standard_output_failure(int reason);
+
 // Flushes standard output and returns the errno value of its first failure, or 0 when every
 // write and flush succeeded.
 int standard_output_failure();

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line and console as UTF-8 text, whatever the system's own encoding.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,19 +12,13 @@ namespace platform {
 // as UTF-16 from the system; elsewhere they are argv as given. May throw std::bad_alloc.
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
-// While an object of this class lives, a Windows console that shows standard output or
-// standard error shows the program's UTF-8 text as such (its output code page is UTF-8);
-// the console's code page is restored when the object ends or the console interrupts the
-// program. Does nothing elsewhere, and nothing when neither stream is a console.
-class utf8_console {
-  public:
-    utf8_console();
-    ~utf8_console();
-    utf8_console(const utf8_console&) = delete;
-    utf8_console& operator=(const utf8_console&) = delete;
+// True when the stream shows on a Windows console. The C library passes text to a console
+// through a code page that lacks most characters, so UTF-8 text for it goes through
+// write_console_text. Always false elsewhere, where terminals take the bytes as they are.
+bool is_console(std::FILE* stream);
 
-  private:
-    unsigned int saved_code_page_ = 0; // 0: nothing to restore
-};
+// Writes UTF-8 text to the console of a stream for which is_console is true, after what the
+// stream still buffers. 0 or an errno value.
+int write_console_text(std::FILE* stream, const std::string& text);
 
 } // namespace platform

@@ -1,14 +1,16 @@
-// Windows implementation: arguments read as UTF-16 from the system, and a console switched to
-// UTF-8 output while the program runs.
+// Windows implementation: arguments read as UTF-16 from the system, and text written to a
+// console as UTF-16 through the console itself.
 
 #include "platform/console_text.h"
 #include "platform/utf16_win32.h"
 
 #include <windows.h>
 
+#include <io.h>
 #include <shellapi.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 
 namespace platform {
 
@@ -33,46 +35,39 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 
 namespace {
 
-// The code page to restore when the console interrupts the program (Ctrl+C, Ctrl+Break,
-// closing the window): the handler runs in a thread of its own while the program ends.
-volatile UINT code_page_to_restore = 0;
-
-BOOL WINAPI restore_code_page_on_interrupt(DWORD) {
-    if (code_page_to_restore != 0) {
-        SetConsoleOutputCP(code_page_to_restore);
-    }
-    return FALSE; // go on with the default handling, which ends the program
-}
-
-bool is_console(DWORD standard_handle) {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(standard_handle), &mode) != 0;
+HANDLE handle_of(std::FILE* stream) {
+    const int descriptor = _fileno(stream);
+    return descriptor < 0 ? INVALID_HANDLE_VALUE
+                          : reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
 } // namespace
 
-utf8_console::utf8_console() {
-    if (!is_console(STD_OUTPUT_HANDLE) && !is_console(STD_ERROR_HANDLE)) {
-        return;
-    }
-    const UINT current = GetConsoleOutputCP();
-    if (current == 0 || current == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) {
-        return;
-    }
-    saved_code_page_ = current;
-    code_page_to_restore = current;
-    SetConsoleCtrlHandler(restore_code_page_on_interrupt, TRUE);
+bool is_console(std::FILE* stream) {
+    DWORD mode = 0;
+    const HANDLE handle = handle_of(stream);
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-utf8_console::~utf8_console() {
-    if (saved_code_page_ == 0) {
-        return;
+int write_console_text(std::FILE* stream, const std::string& text) {
+    std::wstring wide;
+    if (const int reason = detail::to_utf16(text, wide)) {
+        return reason;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    SetConsoleOutputCP(saved_code_page_);
-    SetConsoleCtrlHandler(restore_code_page_on_interrupt, FALSE);
-    code_page_to_restore = 0;
+    if (std::fflush(stream) != 0) {
+        return errno;
+    }
+    const HANDLE handle = handle_of(stream);
+    std::size_t done = 0;
+    while (done < wide.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+        if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) {
+            return EIO;
+        }
+        done += written;
+    }
+    return 0;
 }
 
 } // namespace platform

@@ -44,6 +44,11 @@ int replace_file(const std::string& from, const std::string& to);
 // Removes a file (not a directory). 0 or an errno value.
 int remove_file(const std::string& file_name);
 
+// Makes a write past the process's file size limit fail with EFBIG, as a full disk fails with
+// ENOSPC, instead of ending the program with a signal (POSIX's SIGXFSZ) and leaving a
+// fragment behind. Nothing to do on Windows.
+void report_oversized_writes_as_errors();
+
 // The identifier of this process, which no other running process shares.
 unsigned long process_id();
 

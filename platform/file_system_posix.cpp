@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace platform {
 
@@ -73,6 +74,10 @@ int replace_file(const std::string& from, const std::string& to) {
 
 int remove_file(const std::string& file_name) {
     return unlink(file_name.c_str()) == 0 ? 0 : errno;
+}
+
+void report_oversized_writes_as_errors() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 unsigned long process_id() {

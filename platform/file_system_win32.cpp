@@ -162,6 +162,8 @@ int remove_file(const std::string& file_name) {
     return DeleteFileW(wide.c_str()) ? 0 : last_error();
 }
 
+void report_oversized_writes_as_errors() {}
+
 unsigned long process_id() {
     return static_cast<unsigned long>(GetCurrentProcessId());
 }

@@ -23,7 +23,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,8 +48,8 @@ std::string program_path() {
 }
 
 // Runs a UTF-8 command line through the system's shell and returns the program's exit
-// status. With a file size limit (POSIX only) a write past it fails with EFBIG: the limit is
-// set in a child process that also ignores SIGXFSZ, which would otherwise end the program.
+// status. A file size limit (POSIX only) is set as prlimit or ulimit would set it, signal
+// and all: the program itself must turn the signal into a failed write.
 int run_command(const std::string& command, unsigned long file_size_limit = 0) {
 #ifdef _WIN32
     (void)file_size_limit;
@@ -69,7 +68,6 @@ int run_command(const std::string& command, unsigned long file_size_limit = 0) {
         if (file_size_limit != 0) {
             const rlimit limit{file_size_limit, file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, SIG_IGN);
         }
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
