@@ -1,5 +1,7 @@
-// The real program, started as a separate process: short runs to the end, the usage text and
-// refused command lines. Every run writes its reports into a temporary directory.
+// The real program, started as a separate process: short runs to the end, the usage text,
+// refused command lines, report destinations that cannot be written, reports and standard
+// output that fail, and text beyond ASCII. Every run writes its reports into a temporary
+// directory.
 
 #include "benchmark/benchmark.h"
 
