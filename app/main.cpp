@@ -3,5 +3,5 @@
 #include "app/front_end.h"
 
 int main(int argc, char** argv) {
-    return run_front_end(argc, argv);
+    return run_program(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "platform/file_system.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +52,12 @@ parse_outcome parse_options(int argc, const char* const* argv) {
         }
         const char* value = takes_value ? argv[i + 1] : nullptr;
         if (is(argument, "-o")) {
+            // Without a file name the reports would be the hidden files ".html" and ".txt".
+            const std::size_t length = std::strlen(value);
+            if (length == 0 || platform::is_path_separator(value[length - 1])) {
+                return bad_input(std::move(outcome),
+                                 std::string("option -o needs a file name, not \"") + value + "\"");
+            }
             params.report_name = value;
         } else if (is(argument, "-t")) {
             // strtod rules: the longest valid prefix, 0.0 when there is none.

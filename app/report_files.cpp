@@ -1,36 +1,76 @@
 // The last stage of the front end: the HTML page and the text report, named after the
-// report name.
+// report name; and the check before the run that they can be written at all.
 
 #include "app/report_files.h"
 
+#include "app/console_text.h"
 #include "report/report.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-using report_writer = benchmark_status (*)(benchmark* object, const char* file_name);
+struct report_file {
+    const char* extension;
+    const report_writer* writer;
+};
 
-// Writes one report; on failure says which file and why on standard error.
-bool write_one_report(report_writer write, benchmark* object, const std::string& file_name) {
-    if (write(object, file_name.c_str()) == STATUS_OK) {
-        return true;
-    }
-    const int reason = errno; // before anything else can change it
-    std::fprintf(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
-                 std::strerror(reason));
-    return false;
+// In the order they are written and named in messages.
+const report_file report_files[] = {
+    {".html", &report_html_writer},
+    {".txt", &report_text_writer},
+};
+constexpr int REPORT_FILE_COUNT = sizeof report_files / sizeof report_files[0];
+
+void say_cannot_write(const std::string& file_name, int reason) {
+    print_text(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
+               std::strerror(reason));
 }
 
 } // namespace
 
+benchmark_status check_report_destinations(const char* report_name) {
+    for (const report_file& report : report_files) {
+        const std::string file_name = report_name + std::string(report.extension);
+        if (const int reason = check_output_file(file_name)) {
+            say_cannot_write(file_name, reason);
+            return STATUS_REPORT_FAILED;
+        }
+    }
+    return STATUS_OK;
+}
+
 benchmark_status write_report_files(benchmark* object, const char* report_name) {
     const std::string name = report_name;
-    // A failed page does not stop the text report: the user gets whatever can be written.
-    const bool html_written = write_one_report(report_write_html, object, name + ".html");
-    const bool text_written = write_one_report(report_write_text, object, name + ".txt");
-    return html_written && text_written ? STATUS_OK : STATUS_REPORT_FAILED;
+    output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
+                                            output_file(name + report_files[1].extension)};
+
+    // Every report is attempted, so that each failure is named; none replaces its old file
+    // unless all are ready to.
+    bool all_ready = true;
+    for (int i = 0; i < REPORT_FILE_COUNT; ++i) {
+        const report_writer& writer = *report_files[i].writer;
+        int reason = stage_output_file(files[i], writer.mode,
+                                       [&](std::FILE* out) { writer.write(out, object); });
+        if (reason == 0) {
+            reason = files[i].check_target();
+        }
+        if (reason != 0) {
+            say_cannot_write(files[i].target(), reason);
+            all_ready = false;
+        }
+    }
+    if (!all_ready) {
+        return STATUS_REPORT_FAILED; // the temporaries go with the file objects
+    }
+    benchmark_status status = STATUS_OK;
+    for (output_file& file : files) {
+        if (const int reason = file.commit()) {
+            say_cannot_write(file.target(), reason);
+            status = STATUS_REPORT_FAILED;
+        }
+    }
+    return status;
 }

@@ -12,6 +12,8 @@ const char* run_failure_text(int status) {
         return "a suite run could not allocate its memory";
     case STATUS_ALREADY_RUN:
         return "the benchmark has already run";
+    case STATUS_OUT_OF_MEMORY:
+        return "not enough memory";
     default:
         return nullptr;
     }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <new>
+#include <string>
+#include <utility>
 
 #ifndef MORVANIC_COMPILER_TEXT
 #define MORVANIC_COMPILER_TEXT "unknown compiler"
@@ -80,7 +82,18 @@ benchmark_status benchmark_set_comment(benchmark* object, const char* comment) {
     if (comment == nullptr) {
         return STATUS_BAD_ARGUMENT;
     }
-    object->comment = comment;
+    try {
+        std::string stored = comment;
+        for (char& c : stored) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) {
+                c = ' ';
+            }
+        }
+        object->comment = std::move(stored);
+    } catch (const std::bad_alloc&) {
+        return STATUS_OUT_OF_MEMORY;
+    }
     return STATUS_OK;
 }
 

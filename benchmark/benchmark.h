@@ -20,6 +20,7 @@ enum benchmark_status {
     STATUS_SUITE_FAILED = 5,        // a suite run could not allocate its records
     STATUS_ALREADY_RUN = 6,         // benchmark_run on an object that has run before
     STATUS_VERIFICATION_FAILED = 7, // the instances compute different values: nothing ran
+    STATUS_OUT_OF_MEMORY = 8,       // a text could not be stored; nothing was changed
 };
 
 // Called by the run loop with a percentage from 0 to 100 and a line of text.
@@ -90,11 +91,16 @@ using benchmark_ptr = std::unique_ptr<benchmark, benchmark_deleter>;
 benchmark_status benchmark_set_time(benchmark* object, double seconds);
 benchmark_status benchmark_set_cores(benchmark* object, int cores);
 benchmark_status benchmark_set_mode(benchmark* object, int mode);
+// Stores a copy of the comment with every control character (bytes below 0x20 and 0x7F)
+// replaced by a space, so that a report never carries terminal control sequences or broken
+// lines. STATUS_BAD_ARGUMENT without a comment, STATUS_OUT_OF_MEMORY when the copy cannot be
+// made; the previous comment then stays.
 benchmark_status benchmark_set_comment(benchmark* object, const char* comment);
 benchmark_status benchmark_set_callback(benchmark* object, const progress_callback* callback);
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
 
 // Plans the jobs and runs them all; STATUS_OK on success, otherwise why a job could not run.
+// Every thread it starts has been joined when it returns.
 benchmark_status benchmark_run(benchmark* object);
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results);
 benchmark_verification* benchmark_get_verification(const benchmark* object,

@@ -128,7 +128,11 @@ benchmark_status benchmark_run(benchmark* object) {
         return STATUS_ALREADY_RUN;
     }
     benchmark_plan_jobs(object);
-    object->date = current_date_text();
+    try {
+        object->date = current_date_text();
+    } catch (const std::bad_alloc&) {
+        return STATUS_OUT_OF_MEMORY; // before any thread has started
+    }
 
     // Before any job: the instances must agree, or no rate means anything.
     const benchmark_status verified = verify_instances(object);
@@ -142,7 +146,11 @@ benchmark_status benchmark_run(benchmark* object) {
     if (status != STATUS_OK) {
         return status;
     }
-    collect_run_warnings(object);
+    try {
+        collect_run_warnings(object);
+    } catch (const std::bad_alloc&) {
+        return STATUS_OUT_OF_MEMORY; // every thread has been joined
+    }
     if (object->progress.function != nullptr) {
         object->progress.function(object->progress.user_data, 100, "Done!");
     }

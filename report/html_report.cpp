@@ -290,10 +290,24 @@ void write_html_page(std::FILE* out, const benchmark_info& info, const benchmark
     put(out, page_end);
 }
 
+namespace {
+
+void write_html_of_object(std::FILE* out, benchmark* object) {
+    benchmark_info info{};
+    benchmark_get_info(object, &info);
+    benchmark_results results{};
+    benchmark_get_results(object, &results);
+    write_html_page(out, info, results);
+}
+
+} // namespace
+
+// Text mode: the platform decides the line ends (CR LF on Windows).
+const report_writer report_html_writer{output_mode::text, write_html_of_object};
+
 benchmark_status report_write_html_file(const char* file_name, const benchmark_info& info,
                                         const benchmark_results& results) {
-    // Text mode: the platform decides the line ends (CR LF on Windows).
-    return write_report_file(file_name, "w", write_html_page, info, results);
+    return write_report_file(file_name, report_html_writer.mode, write_html_page, info, results);
 }
 
 benchmark_status report_write_html(benchmark* object, const char* file_name) {

@@ -16,9 +16,10 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
 // then "+" and CR LF.
 void report_write_separator(std::FILE* out, int columns);
 
-// Create or replace file_name and write the page (text mode) or the text report (binary
-// mode) into it. STATUS_OK when the file was opened, written and closed without error; otherwise
-// STATUS_REPORT_FAILED with errno telling why.
+// Write the page (text mode) or the text report (binary mode) into a new file that then
+// takes the place of file_name (see output_file.h). STATUS_OK when it was written and moved into
+// place without error; otherwise STATUS_REPORT_FAILED with errno telling why, and file_name
+// as it was.
 benchmark_status report_write_html_file(const char* file_name, const benchmark_info& info,
                                         const benchmark_results& results);
 benchmark_status report_write_text_file(const char* file_name, const benchmark_info& info,

@@ -109,9 +109,24 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
     write_variant_table(out, VARIANT_OPTIMIZED, results.variants[VARIANT_OPTIMIZED], columns);
 }
 
+namespace {
+
+void write_text_of_object(std::FILE* out, benchmark* object) {
+    benchmark_info info{};
+    benchmark_get_info(object, &info);
+    benchmark_results results{};
+    benchmark_get_results(object, &results);
+    write_text_report(out, info, results);
+}
+
+} // namespace
+
+// Binary mode: the report writes its own CR LF line ends.
+const report_writer report_text_writer{output_mode::binary, write_text_of_object};
+
 benchmark_status report_write_text_file(const char* file_name, const benchmark_info& info,
                                         const benchmark_results& results) {
-    return write_report_file(file_name, "wb", write_text_report, info, results);
+    return write_report_file(file_name, report_text_writer.mode, write_text_report, info, results);
 }
 
 benchmark_status report_write_text(benchmark* object, const char* file_name) {

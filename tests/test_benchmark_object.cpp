@@ -1,12 +1,14 @@
 // The benchmark object: initial values, setters and their statuses, identification.
 
 #include "benchmark/benchmark_object.h"
+#include "tests/allocation_failure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -116,6 +118,26 @@ TEST(BenchmarkObject, SetCommentCopiesAndRefusesNone) {
     EXPECT_EQ(benchmark_set_comment(object.get(), "second"), STATUS_OK);
     EXPECT_EQ(benchmark_set_comment(object.get(), nullptr), STATUS_BAD_ARGUMENT);
     EXPECT_EQ(object->comment, "second");
+}
+
+TEST(BenchmarkObject, SetCommentStoresControlCharactersAsSpaces) {
+    // Escape sequences and line breaks would reach a terminal or split a report's line;
+    // UTF-8 text stays as it is.
+    benchmark_ptr object = create();
+    EXPECT_EQ(benchmark_set_comment(object.get(), "a\tb\r\nc\x1b[31md\x7f\x01\x1f \xc3\xa9!"),
+              STATUS_OK);
+    EXPECT_EQ(object->comment, "a b  c [31md    \xc3\xa9!");
+}
+
+TEST(BenchmarkObject, SetCommentWithoutMemoryKeepsThePreviousComment) {
+    benchmark_ptr object = create();
+    ASSERT_EQ(benchmark_set_comment(object.get(), "kept"), STATUS_OK);
+    const std::string long_comment(1 << 20, 'c');
+    {
+        const large_allocations_fail exhausted(1 << 19);
+        EXPECT_EQ(benchmark_set_comment(object.get(), long_comment.c_str()), STATUS_OUT_OF_MEMORY);
+    }
+    EXPECT_EQ(object->comment, "kept");
 }
 
 TEST(BenchmarkObject, DestroyWithoutObjectReportsIt) {

@@ -1,5 +1,7 @@
-// The real program, started as a separate process: short runs to the end, the usage text and
-// refused command lines. Every run writes its reports into a temporary directory.
+// The real program, started as a separate process: short runs to the end, the usage text,
+// refused command lines, report destinations that cannot be written, reports and standard
+// output that fail, and text beyond ASCII. Every run writes its reports into a temporary
+// directory.
 
 #include "benchmark/benchmark.h"
 #include "report/printing_rules.h"
@@ -7,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,8 +21,12 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -40,18 +48,57 @@ std::string program_path() {
     return path;
 }
 
-// The exit status of the program from the value that std::system returned.
-int exit_status_of(int system_result) {
+// Runs a UTF-8 command line through the system's shell and returns the program's exit
+// status. A file size limit (POSIX only) is set as prlimit or ulimit would set it, signal
+// and all: the program itself must turn the signal into a failed write.
+int run_command(const std::string& command, unsigned long file_size_limit = 0) {
 #ifdef _WIN32
-    return system_result;
+    (void)file_size_limit;
+    // The narrow std::system would pass the command in the ANSI code page.
+    std::wstring wide(command.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    return _wsystem(wide.c_str());
 #else
-    return WIFEXITED(system_result) ? WEXITSTATUS(system_result) : -1;
+    const pid_t child = fork();
+    if (child < 0) {
+        return -1;
+    }
+    if (child == 0) {
+        if (file_size_limit != 0) {
+            const rlimit limit{file_size_limit, file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
 
-std::string read_file(const std::filesystem::path& path) {
+// Paths as UTF-8 text, and back: the narrow path functions of Windows use the ANSI code page.
+std::string utf8_of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path path_from_utf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file that the program wrote as standard output or error.
+std::string read_file(const std::filesystem::path& path) {
+    std::string text = read_bytes(path);
 #ifdef _WIN32
     // Standard output is a text stream on Windows: every "\n" reaches the file as "\r\n".
     // The progress line's lone carriage returns are never followed by a line feed.
@@ -76,6 +123,12 @@ struct program_result {
     std::string err;
 };
 
+// Where a run's standard output goes, and the largest file it may write.
+struct run_setup {
+    std::string standard_output; // a device instead of a file in the test's directory
+    unsigned long file_size_limit = 0;
+};
+
 // A fresh directory for one test's output files and reports, removed with everything in it.
 class EndToEnd : public ::testing::Test {
   protected:
@@ -90,24 +143,28 @@ class EndToEnd : public ::testing::Test {
         std::filesystem::remove_all(directory, ignored);
     }
 
-    std::string report_name() const { return (directory / "r").string(); }
+    std::string report_name() const { return utf8_of(directory / "r"); }
 
-    // Runs the program with these arguments (already quoted where needed), its standard
-    // output and error going to files in the directory.
-    program_result run(const std::string& arguments) const {
+    // Runs the program with these arguments (UTF-8, already quoted where needed), its
+    // standard output and error going to files in the directory, which are removed again.
+    program_result run(const std::string& arguments, const run_setup& setup = {}) const {
         std::filesystem::path out = directory / "stdout.txt";
         std::filesystem::path err = directory / "stderr.txt";
+        const std::string out_name =
+            setup.standard_output.empty() ? utf8_of(out) : setup.standard_output;
         std::string command = in_quotes(program_path()) + " " + arguments + " >" +
-                              in_quotes(out.string()) + " 2>" + in_quotes(err.string());
+                              in_quotes(out_name) + " 2>" + in_quotes(utf8_of(err));
 #ifdef _WIN32
         // cmd /c drops the first and the last quote of a line that starts with one.
         command = in_quotes(command);
 #endif
         program_result result;
-        result.exit_status = exit_status_of(std::system(command.c_str()));
-        result.out = read_file(out);
+        result.exit_status = run_command(command, setup.file_size_limit);
+        if (setup.standard_output.empty()) {
+            result.out = read_file(out);
+            std::filesystem::remove(out);
+        }
         result.err = read_file(err);
-        std::filesystem::remove(out);
         std::filesystem::remove(err);
         return result;
     }
@@ -329,22 +386,16 @@ TEST_F(EndToEnd, ManualRunReportsEveryKernelThenTheManualSummary) {
     EXPECT_TRUE(std::filesystem::is_regular_file(report_name() + ".txt"));
 }
 
-TEST_F(EndToEnd, ReportsThatCannotBeWrittenMakeTheRunFail) {
-    // The run itself succeeds (a time of 0 keeps it short); only the reports fail, each with
-    // its own line naming the file, and the exit status says so.
-    const std::string missing = (directory / "missing" / "r").string();
-    program_result result = run("-t 0 -j 1 -o " + in_quotes(missing));
-    result.err = without_warnings(result.err);
+TEST_F(EndToEnd, AnUnwritableDestinationStopsTheProgramBeforeTheFirstJob) {
+    // A default run would measure for minutes; the check right after the echo ends it at
+    // once, with one line naming the first report file and the system's reason.
+    const std::string missing = utf8_of(directory / "missing" / "dir" / "r");
+    program_result result = run("-j 1 -o " + in_quotes(missing));
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.out.find("\n\nOVERALL RESULT - "), std::string::npos) << result.out;
-    const std::string html_line =
-        "morvanic-benchmark: cannot write report \"" + missing + ".html\": ";
-    const std::string text_line =
-        "morvanic-benchmark: cannot write report \"" + missing + ".txt\": ";
-    EXPECT_EQ(result.err.rfind(html_line, 0), 0u) << result.err;
-    const std::size_t second_line = result.err.find('\n') + 1;
-    EXPECT_EQ(result.err.compare(second_line, text_line.size(), text_line), 0) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_EQ(result.err, "morvanic-benchmark: cannot write report \"" + missing +
+                              ".html\": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(result.out.rfind("Running benchmark_params:\n", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos) << "a progress line: " << result.out;
     EXPECT_TRUE(directory_is_empty());
 }
 
@@ -364,6 +415,107 @@ TEST_F(EndToEnd, ReportsAreWrittenBeyondThe260CharacterPathLimit) {
     EXPECT_TRUE(std::filesystem::is_regular_file(name + ".html"));
     EXPECT_TRUE(std::filesystem::is_regular_file(name + ".txt"));
 }
+
+TEST_F(EndToEnd, NamesAndCommentsOutsideAnyAnsiCodePageArriveAsUtf8) {
+    // The report name and comment reach the files as the UTF-8 bytes that were typed; a
+    // comment of 130 bytes is cut to 126, before the character that would not fit whole.
+    const std::string e_acute = "\xc3\xa9";
+    std::string long_comment;
+    std::string long_comment_cut;
+    for (int i = 0; i < 65; ++i) {
+        long_comment += e_acute;
+        if (i < 63) {
+            long_comment_cut += e_acute;
+        }
+    }
+    const struct {
+        std::string name;
+        std::string comment;
+        std::string stored;
+    } cases[] = {
+        {"\xc3\xb6\xe6\x97\xa5", "\xe6\x97\xa5\xe6\x9c\xac \xe2\x98\x83",
+         "\xe6\x97\xa5\xe6\x9c\xac \xe2\x98\x83"}, // "ö日", "日本 ☃"
+        {"r", long_comment, long_comment_cut},
+    };
+    for (const auto& c : cases) {
+        const std::string name = utf8_of(directory) + "/" + c.name;
+        program_result result =
+            run("-t 0 -j 1 -o " + in_quotes(name) + " -c " + in_quotes(c.comment));
+        EXPECT_EQ(result.exit_status, 0) << c.name;
+        EXPECT_EQ(without_warnings(result.err), "") << c.name;
+        EXPECT_NE(result.out.find("Report file: .................. " + name + "\n"),
+                  std::string::npos)
+            << result.out;
+
+        const std::string page = read_bytes(path_from_utf8(name + ".html"));
+        EXPECT_NE(page.find("<td colspan=\"4\">" + c.stored + "</td>"), std::string::npos)
+            << c.name;
+        const std::string text = read_bytes(path_from_utf8(name + ".txt"));
+        EXPECT_NE(text.find("Comment            - " + c.stored + "\r\n"), std::string::npos)
+            << c.name;
+    }
+}
+
+#ifndef _WIN32
+
+TEST_F(EndToEnd, FailedReportWritesExitOneAndLeaveTheOldReportsAndNoTemporaries) {
+    // Under a 4 KiB file size limit the page fails and the text report would fit; the old
+    // pair must stay as it was, byte for byte.
+    const std::string old_page = "<html>old page</html>\n";
+    const std::string old_text = "old text report\r\n";
+    std::ofstream(directory / "r.html", std::ios::binary) << old_page;
+    std::ofstream(directory / "r.txt", std::ios::binary) << old_text;
+
+    program_result result = run("-t 0 -j 1 -o " + in_quotes(report_name()), {"/dev/null", 4096});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(without_warnings(result.err), "morvanic-benchmark: cannot write report \"" +
+                                                report_name() + ".html\": " + std::strerror(EFBIG) +
+                                                "\n");
+    EXPECT_EQ(read_bytes(directory / "r.html"), old_page);
+    EXPECT_EQ(read_bytes(directory / "r.txt"), old_text);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"r.html", "r.txt"}));
+}
+
+TEST_F(EndToEnd, SymbolicLinksAtTheReportNamesAreReplacedNotFollowed) {
+    // One link points at a file of someone else's, the other at a name that does not exist.
+    const std::filesystem::path victim = directory / "victim";
+    const std::filesystem::path not_yet = directory / "not-yet";
+    std::ofstream(victim, std::ios::binary) << "not a report";
+    std::filesystem::create_symlink(victim, directory / "r.html");
+    std::filesystem::create_symlink(not_yet, directory / "r.txt");
+
+    program_result result = run("-t 0 -j 1 -o " + in_quotes(report_name()));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(without_warnings(result.err), "");
+    EXPECT_EQ(read_bytes(victim), "not a report");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(not_yet)));
+    for (const char* report : {"r.html", "r.txt"}) {
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(directory / report)))
+            << report;
+        EXPECT_GT(std::filesystem::file_size(directory / report), 1000u) << report;
+    }
+}
+
+TEST_F(EndToEnd, AFullStandardOutputEndsWithStatusOneAfterTheReports) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    program_result result = run("-t 0 -j 1 -o " + in_quotes(report_name()), {"/dev/full"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(without_warnings(result.err),
+              std::string("morvanic-benchmark: cannot write to standard output: ") +
+                  std::strerror(ENOSPC) + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(directory / "r.html"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(directory / "r.txt"));
+}
+
+#endif
 
 TEST_F(EndToEnd, WorkstationRunOnTwoCoresRunsSixJobsAndSummarisesTheNonOptimizedOnes) {
     program_result result = run("-t 0.01 -w -j 2 -o " + in_quotes(report_name()));
@@ -419,7 +571,8 @@ TEST_F(EndToEnd, HelpPrintsTheUsageTextAndNothingElse) {
 }
 
 TEST_F(EndToEnd, RefusedValuesExitWithStatusTwoAndOneErrorLine) {
-    const char* const refused[] = {"-j", "-t -1", "-t nan", "-j 5000", "-j -1"};
+    const char* const refused[] = {"-j",    "-t -1",   "-t nan",      "-j 5000",
+                                   "-j -1", "-o \"\"", "-o some/dir/"};
     for (const char* arguments : refused) {
         program_result result = run("-o " + in_quotes(report_name()) + " " + arguments);
         EXPECT_EQ(result.exit_status, 2) << arguments;

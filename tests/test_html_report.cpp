@@ -67,17 +67,3 @@ TEST_F(HtmlReport, MissingDirectoryFailsWithTheSystemReasonAndCreatesNothing) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
-
-TEST(HtmlReportOnFullDevice, AFailedWriteIsAFailure) {
-    // The page is larger than a stdio buffer, so the failure shows during the writes and
-    // again when the close flushes the rest.
-    std::FILE* probe = std::fopen("/dev/full", "w");
-    if (probe == nullptr) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
-    std::fclose(probe);
-    const report_case c = full_8_cores();
-    errno = 0;
-    EXPECT_EQ(report_write_html_file("/dev/full", c.info, c.results), STATUS_REPORT_FAILED);
-    EXPECT_EQ(errno, ENOSPC);
-}

@@ -1,6 +1,7 @@
 // Command-line parsing: whole-argument matching, override order, silent stop, bad values.
 
 #include "app/options.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,10 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
     };
     const bad_case cases[] = {
         {{"-o"}, "-o"},
+        // Without a file name the reports would be the hidden files ".html" and ".txt".
+        {{"-o", ""}, "-o"},
+        {{"-o", "some/dir/"}, "-o"},
+        {{"-o", "/"}, "-o"},
         {{"-c"}, "-c"},
         {{"-w", "-j"}, "-j"},
         {{"-t"}, "-t"},
@@ -116,6 +121,15 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         EXPECT_NE(outcome.error.find(c.message_part), std::string::npos) << outcome.error;
         EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << "one line only";
     }
+}
+
+TEST(Options, BackslashEndsADirectoryNameWhereItSeparatesDirectories) {
+    const char* argv[] = {"morvanic-benchmark", "-o", "some\\dir\\"};
+    const parse_outcome outcome = parse_options(3, argv);
+    EXPECT_EQ(outcome.action == parse_action::bad_input, platform::is_path_separator('\\'));
+    // A separator inside the name is a directory to write into.
+    const char* inside[] = {"morvanic-benchmark", "-o", "some/dir/r"};
+    EXPECT_STREQ(parse_options(3, inside).params.report_name, "some/dir/r");
 }
 
 TEST(Options, UsageTextIsTheSevenLines) {

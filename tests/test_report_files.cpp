@@ -1,5 +1,6 @@
 // The front end's report stage: file names from the report name, both reports attempted,
-// one error line per file that could not be written.
+// one error line per file that could not be written, and old reports replaced only as a
+// pair; and the check before the run.
 
 #include "app/report_files.h"
 #include "report_snapshots.h"
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -34,17 +37,6 @@ class ReportFiles : public scratch_directory {
         return status;
     }
 
-    // The reason the system gives for not being able to create this file.
-    static std::string reason_for(const std::string& file) {
-        errno = 0;
-        std::FILE* opened = std::fopen(file.c_str(), "w");
-        EXPECT_EQ(opened, nullptr) << file << " can be created";
-        if (opened != nullptr) {
-            std::fclose(opened);
-        }
-        return std::strerror(errno);
-    }
-
     benchmark_ptr object;
 };
 
@@ -52,7 +44,7 @@ class ReportFiles : public scratch_directory {
 
 TEST_F(ReportFiles, OneCharacterNameGetsBothWholeExtensions) {
     std::string errors;
-    EXPECT_EQ(write_reports(path_of("a"), errors), 0);
+    EXPECT_EQ(write_reports(path_of("a"), errors), STATUS_OK);
     EXPECT_EQ(errors, "");
     // The page and the text report both carry the object's own comment.
     EXPECT_NE(read_file(directory / "a.html", false).find("<td colspan=\"4\">report files test"),
@@ -66,27 +58,57 @@ TEST_F(ReportFiles, MissingDirectoryNamesBothFilesWithTheSystemReason) {
     const std::string name = path_of("missing/report");
     const std::string reason = std::strerror(ENOENT);
     std::string errors;
-    EXPECT_NE(write_reports(name, errors), 0);
+    EXPECT_EQ(write_reports(name, errors), STATUS_REPORT_FAILED);
     EXPECT_EQ(errors, "morvanic-benchmark: cannot write report \"" + name + ".html\": " + reason +
                           "\nmorvanic-benchmark: cannot write report \"" + name +
                           ".txt\": " + reason + "\n");
 }
 
-TEST_F(ReportFiles, AFailedReportDoesNotStopTheOther) {
-    // A directory in place of one report file makes only that one fail.
+TEST_F(ReportFiles, AReportThatCannotBeWrittenLeavesBothOldReports) {
+    // A directory in place of one report makes only that one fail; the other is written but
+    // does not replace its old file, so the old pair stays together.
     for (const char* blocked : {".html", ".txt"}) {
         SCOPED_TRACE(blocked);
         const std::string name = path_of(std::string("r") + (blocked[1] == 'h' ? "1" : "2"));
         const std::string blocked_file = name + blocked;
         const std::string other_file = name + (blocked[1] == 'h' ? ".txt" : ".html");
         std::filesystem::create_directory(blocked_file);
-        const std::string reason = reason_for(blocked_file);
+        std::ofstream(other_file, std::ios::binary) << "old report";
 
         std::string errors;
-        EXPECT_NE(write_reports(name, errors), 0);
+        EXPECT_EQ(write_reports(name, errors), STATUS_REPORT_FAILED);
         EXPECT_EQ(errors, "morvanic-benchmark: cannot write report \"" + blocked_file +
-                              "\": " + reason + "\n");
-        EXPECT_TRUE(std::filesystem::is_regular_file(other_file));
-        EXPECT_GT(std::filesystem::file_size(other_file), 0u);
+                              "\": " + std::strerror(EISDIR) + "\n");
+        EXPECT_TRUE(std::filesystem::is_directory(blocked_file));
+        EXPECT_EQ(read_file(other_file, true), "old report");
     }
+    // Nothing else: no temporary file stayed behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                            std::filesystem::directory_iterator()),
+              4);
+}
+
+TEST_F(ReportFiles, TheCheckBeforeTheRunNamesTheFirstFileThatCannotBeWritten) {
+    std::filesystem::create_directory(directory / "r.txt");
+    const struct {
+        std::string report_name;
+        std::string errors;
+    } cases[] = {
+        {path_of("fine"), ""},
+        {path_of("r"), "morvanic-benchmark: cannot write report \"" + path_of("r.txt") +
+                           "\": " + std::strerror(EISDIR) + "\n"},
+        {path_of("missing/r"), "morvanic-benchmark: cannot write report \"" +
+                                   path_of("missing/r.html") + "\": " + std::strerror(ENOENT) +
+                                   "\n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const int status = check_report_destinations(c.report_name.c_str());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors) << c.report_name;
+        EXPECT_EQ(status, c.errors.empty() ? STATUS_OK : STATUS_REPORT_FAILED) << c.report_name;
+    }
+    // The check leaves nothing behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                            std::filesystem::directory_iterator()),
+              1);
 }

@@ -85,34 +85,3 @@ TEST_F(TextReport, MissingDirectoryFailsWithTheSystemReasonAndCreatesNothing) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
-
-TEST(TextReportOnFullDevice, AFailedCloseIsAFailure) {
-#ifdef _WIN32
-    // Windows has no full device. Under Wine "/dev/full" reaches the Linux one, but there the
-    // report's first printf already sets the stream's error indicator, and Wine's fclose
-    // does not report a flush that failed: the close alone cannot be the failure.
-    GTEST_SKIP() << "no device here on which only the close of a report fails";
-#else
-    // The Manual report fits in one stdio buffer, so on a full device all its writes succeed
-    // and only the close, which flushes the buffer, fails.
-    std::FILE* probe = std::fopen("/dev/full", "wb");
-    if (probe == nullptr) {
-        GTEST_SKIP() << "no full device (/dev/full) on this system";
-    }
-    std::fclose(probe);
-
-    static bool writes_failed;
-    const report_body_writer write_noting_errors = [](std::FILE* out, const benchmark_info& info,
-                                                      const benchmark_results& results) {
-        write_text_report(out, info, results);
-        writes_failed = std::ferror(out) != 0;
-    };
-    const report_case c = manual();
-    writes_failed = true;
-    errno = 0;
-    EXPECT_EQ(write_report_file("/dev/full", "wb", write_noting_errors, c.info, c.results),
-              STATUS_REPORT_FAILED);
-    EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
-    EXPECT_FALSE(writes_failed) << "the writes failed already: the close was not what failed";
-#endif
-}

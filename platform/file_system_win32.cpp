@@ -1,0 +1,171 @@
+// Windows implementation of the file operations of the output writers. Every name goes to
+// the system as UTF-16, so any name the command line can carry works.
+
+#include "platform/file_system.h"
+#include "platform/utf16_win32.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+// The errno value closest to a Windows error code, so that strerror can explain it.
+int errno_from_windows_error(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    default:
+        return EIO;
+    }
+}
+
+int last_error() {
+    return errno_from_windows_error(GetLastError());
+}
+
+} // namespace
+
+bool is_path_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+std::string directory_part(const std::string& file_name) {
+    const std::size_t last = file_name.find_last_of("/\\");
+    if (last != std::string::npos) {
+        return file_name.substr(0, last + 1);
+    }
+    if (file_name.size() >= 2 && file_name[1] == ':') {
+        return file_name.substr(0, 2); // "C:name" lives in drive C's current directory
+    }
+    return {};
+}
+
+int create_new_file(const std::string& file_name, bool text_mode, std::FILE** stream) {
+    std::wstring wide;
+    if (const int reason = detail::to_utf16(file_name, wide)) {
+        return reason;
+    }
+    // _O_EXCL: the name must be new; a symbolic link at it counts as existing.
+    const int flags =
+        _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT | (text_mode ? _O_TEXT : _O_BINARY);
+    const int descriptor = _wsopen(wide.c_str(), flags, _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+        return errno;
+    }
+    std::FILE* opened = _fdopen(descriptor, text_mode ? "wt" : "wb");
+    if (opened == nullptr) {
+        const int reason = errno;
+        _close(descriptor);
+        DeleteFileW(wide.c_str());
+        return reason;
+    }
+    *stream = opened;
+    return 0;
+}
+
+int flush_and_close(std::FILE* stream) {
+    int reason = 0;
+    if (std::fflush(stream) != 0) {
+        reason = errno;
+    } else if (_commit(_fileno(stream)) != 0) {
+        reason = errno;
+    }
+    if (std::fclose(stream) != 0 && reason == 0) {
+        reason = errno;
+    }
+    return reason;
+}
+
+int check_replaceable(const std::string& file_name) {
+    std::wstring wide;
+    if (const int reason = detail::to_utf16(file_name, wide)) {
+        return reason;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return 0;
+        }
+        return errno_from_windows_error(error);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return EISDIR;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return 0; // a link: the move replaces the link itself
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        return EACCES;
+    }
+    return 0;
+}
+
+int replace_file(const std::string& from, const std::string& to) {
+    std::wstring wide_from;
+    std::wstring wide_to;
+    if (const int reason = detail::to_utf16(from, wide_from)) {
+        return reason;
+    }
+    if (const int reason = detail::to_utf16(to, wide_to)) {
+        return reason;
+    }
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return last_error();
+    }
+    return 0;
+}
+
+int remove_file(const std::string& file_name) {
+    std::wstring wide;
+    if (const int reason = detail::to_utf16(file_name, wide)) {
+        return reason;
+    }
+    return DeleteFileW(wide.c_str()) ? 0 : last_error();
+}
+
+void report_oversized_writes_as_errors() {}
+
+unsigned long process_id() {
+    return static_cast<unsigned long>(GetCurrentProcessId());
+}
+
+} // namespace platform

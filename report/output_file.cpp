@@ -1,0 +1,94 @@
+#include "report/output_file.h"
+
+#include "platform/file_system.h"
+
+#include <atomic>
+
+namespace {
+
+// Temporaries are named after the program, the process and a count, so that two runs in one
+// directory never meet, and a temporary left by a killed run shows whose it is.
+std::string temporary_name(const std::string& directory) {
+    static std::atomic<unsigned long> count{0};
+    return directory + "morvanic-benchmark-" + std::to_string(platform::process_id()) + "-" +
+           std::to_string(count++) + ".tmp";
+}
+
+} // namespace
+
+int output_file::open(output_mode mode) {
+    discard();
+    const std::string directory = platform::directory_part(target_);
+    // The name is taken only by a file of another run or one left by a killed run: try the
+    // next one.
+    int reason = EEXIST;
+    for (int attempt = 0; attempt < 100 && reason == EEXIST; ++attempt) {
+        std::string name = temporary_name(directory);
+        reason = platform::create_new_file(name, mode == output_mode::text, &stream_);
+        if (reason == 0) {
+            temporary_ = std::move(name);
+        }
+    }
+    return reason;
+}
+
+int output_file::close() {
+    if (stream_ == nullptr) {
+        return EBADF;
+    }
+    // A write that failed may have been buffered over since; its reason is errno as the
+    // body left it.
+    int reason = std::ferror(stream_) ? (errno != 0 ? errno : EIO) : 0;
+    const int close_reason = platform::flush_and_close(stream_);
+    stream_ = nullptr;
+    if (reason == 0) {
+        reason = close_reason;
+    }
+    if (reason != 0) {
+        discard();
+        return reason;
+    }
+    closed_ = true;
+    return 0;
+}
+
+int output_file::check_target() const {
+    return platform::check_replaceable(target_);
+}
+
+int output_file::commit() {
+    if (!closed_) {
+        return EBADF;
+    }
+    int reason = check_target();
+    if (reason == 0) {
+        reason = platform::replace_file(temporary_, target_);
+    }
+    if (reason != 0) {
+        discard();
+        return reason;
+    }
+    temporary_.clear();
+    closed_ = false;
+    return 0;
+}
+
+void output_file::discard() {
+    if (stream_ != nullptr) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!temporary_.empty()) {
+        platform::remove_file(temporary_);
+        temporary_.clear();
+    }
+    closed_ = false;
+}
+
+int check_output_file(const std::string& target) {
+    output_file probe(target);
+    if (const int reason = probe.check_target()) {
+        return reason;
+    }
+    return probe.open(output_mode::binary); // the probe's temporary goes with it
+}

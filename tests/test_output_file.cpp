@@ -1,0 +1,172 @@
+// The writer of every output file: the target is replaced only by a complete new file, a
+// failure at any step leaves it as it was, and no temporary file outlives the writer. The
+// check before a run finds what would stop the write without touching anything.
+
+#include "report/output_file.h"
+#include "report_snapshots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace report_test;
+
+namespace {
+
+class OutputFile : public scratch_directory {
+  protected:
+    void write(const std::string& name, const std::string& contents) const {
+        std::ofstream(directory / name, std::ios::binary) << contents;
+    }
+    std::string contents_of(const std::string& name) const {
+        return read_file(directory / name, true);
+    }
+    // Every name in the directory, sorted: whatever a writer left behind shows here.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+using names_list = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(OutputFile, ReplacesOrCreatesTheTargetWithTheWholeBodyAndLeavesNothingElse) {
+    write("old.txt", "an older and much longer text than the new one\r\n");
+    for (const char* name : {"old.txt", "new.txt"}) {
+        EXPECT_EQ(write_output_file(path_of(name), output_mode::binary,
+                                    [](std::FILE* out) { std::fputs("new\r\n", out); }),
+                  0)
+            << name;
+        EXPECT_EQ(contents_of(name), "new\r\n") << name;
+    }
+    EXPECT_EQ(names(), (names_list{"new.txt", "old.txt"}));
+}
+
+TEST_F(OutputFile, ABodyThatThrowsLeavesTheOldFileAndNoTemporary) {
+    write("r.txt", "old");
+    EXPECT_THROW(write_output_file(path_of("r.txt"), output_mode::binary,
+                                   [](std::FILE* out) {
+                                       std::fputs("half of the new", out);
+                                       throw std::runtime_error("interrupted");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(contents_of("r.txt"), "old");
+    EXPECT_EQ(names(), names_list{"r.txt"});
+}
+
+TEST_F(OutputFile, ADirectoryAtTheNameIsNotReplaced) {
+    std::filesystem::create_directory(directory / "r.html");
+    write("r.html/inside", "kept");
+    EXPECT_EQ(write_output_file(path_of("r.html"), output_mode::text,
+                                [](std::FILE* out) { std::fputs("page\n", out); }),
+              EISDIR);
+    EXPECT_EQ(contents_of("r.html/inside"), "kept");
+    EXPECT_EQ(names(), names_list{"r.html"});
+}
+
+TEST_F(OutputFile, CheckFindsWhatWouldStopTheWriteAndTouchesNothing) {
+    write("existing.txt", "old");
+    std::filesystem::create_directory(directory / "directory.txt");
+    const struct {
+        std::string name;
+        int reason;
+    } cases[] = {
+        {"new.txt", 0},
+        {"existing.txt", 0},
+        {"directory.txt", EISDIR},
+        {"missing/r.txt", ENOENT},
+#ifndef _WIN32
+        // Windows reports a name longer than its limit as a missing path or a bad name.
+        {std::string(300, 'n') + ".txt", ENAMETOOLONG},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(check_output_file(path_of(c.name)), c.reason) << c.name;
+    }
+    EXPECT_EQ(contents_of("existing.txt"), "old");
+    EXPECT_EQ(names(), (names_list{"directory.txt", "existing.txt"}));
+}
+
+TEST_F(OutputFile, AReadOnlyFileIsNotReplaced) {
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser may write any file";
+    }
+#endif
+    write("r.txt", "old");
+    const std::filesystem::path file = directory / "r.txt";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    EXPECT_EQ(check_output_file(file.string()), EACCES);
+    EXPECT_EQ(write_output_file(file.string(), output_mode::binary,
+                                [](std::FILE* out) { std::fputs("new", out); }),
+              EACCES);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(contents_of("r.txt"), "old");
+    EXPECT_EQ(names(), names_list{"r.txt"});
+}
+
+#ifndef _WIN32
+
+TEST_F(OutputFile, APipeAtTheNameIsNeitherWrittenNorReplaced) {
+    ASSERT_EQ(mkfifo(path_of("r.txt").c_str(), 0666), 0);
+    EXPECT_EQ(check_output_file(path_of("r.txt")), EINVAL);
+    EXPECT_EQ(write_output_file(path_of("r.txt"), output_mode::binary,
+                                [](std::FILE* out) { std::fputs("new", out); }),
+              EINVAL);
+    EXPECT_TRUE(std::filesystem::is_fifo(directory / "r.txt"));
+    EXPECT_EQ(names(), names_list{"r.txt"});
+}
+
+TEST_F(OutputFile, WritesPastAFileSizeLimitFailAndLeaveTheOldFile) {
+    // A short body fails only when the close flushes it, a long one already while it is
+    // written. The writer runs in a child process that has the limit; its exit status is
+    // the writer's result.
+    write("r.txt", "old");
+    for (const std::size_t body_size : {100, 100000}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{50, 50};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+            const int reason =
+                write_output_file(path_of("r.txt"), output_mode::binary, [&](std::FILE* out) {
+                    for (std::size_t i = 0; i < body_size; ++i) {
+                        std::fputc('x', out);
+                    }
+                });
+            _exit(reason);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << body_size;
+        EXPECT_EQ(WEXITSTATUS(status), EFBIG) << body_size;
+        EXPECT_EQ(contents_of("r.txt"), "old") << body_size;
+        EXPECT_EQ(names(), names_list{"r.txt"}) << body_size;
+    }
+}
+
+#endif
