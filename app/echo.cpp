@@ -16,4 +16,7 @@ void print_parameter_echo(std::FILE* out, const benchmark_params& params,
     // Any mode the parser produces is one of the three named ones.
     print_text(out, "Execution mode: ............... %s\n",
                execution_mode_names[params.execution_mode]);
+    if (params.repeat_count > 0) {
+        print_text(out, "Repetitions: .................. %i\n", params.repeat_count);
+    }
 }

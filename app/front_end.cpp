@@ -4,14 +4,19 @@
 #include "app/echo.h"
 #include "app/options.h"
 #include "app/progress.h"
+#include "app/repeated_run_stage.h"
 #include "app/report_files.h"
+#include "app/results_comparison.h"
+#include "app/results_file.h"
 #include "app/run_stage.h"
 #include "app/standard_output.h"
+#include "app/version_line.h"
 #include "benchmark/benchmark.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +26,37 @@
 
 namespace {
 
+// A new object with the command line's settings; null after an error line.
+benchmark_ptr configured_object(const benchmark_params& params) {
+    benchmark_ptr object(benchmark_create());
+    if (!object) {
+        std::fprintf(stderr, "morvanic-benchmark: not enough memory for the benchmark\n");
+        return nullptr;
+    }
+    // The parser has already refused the values that the setters would report.
+    benchmark_set_time(object.get(), params.time_per_kernel);
+    benchmark_set_cores(object.get(), params.core_count);
+    benchmark_set_mode(object.get(), params.execution_mode);
+    if (benchmark_set_comment(object.get(), params.comment) == STATUS_OUT_OF_MEMORY) {
+        std::fprintf(stderr, "morvanic-benchmark: not enough memory for the comment\n");
+        return nullptr;
+    }
+    return object;
+}
+
+int print_version() {
+    benchmark_ptr object(benchmark_create());
+    if (!object) {
+        std::fprintf(stderr, "morvanic-benchmark: not enough memory for the benchmark\n");
+        return EXIT_STATUS_FAILED;
+    }
+    benchmark_info info{};
+    benchmark_get_info(object.get(), &info);
+    std::printf("%s\n", version_line(info, benchmark_get_build()).c_str());
+    note_standard_output_state();
+    return EXIT_STATUS_OK;
+}
+
 // The stages in order; may throw std::bad_alloc, but never while a worker thread runs
 // (the engine joins its threads before it returns, and reports its own memory failures).
 int run_stages(int argc, const char* const* argv) {
@@ -29,30 +65,41 @@ int run_stages(int argc, const char* const* argv) {
         std::printf("%s", usage_text);
         return EXIT_STATUS_OK;
     }
+    if (outcome.action == parse_action::show_version) {
+        return print_version();
+    }
+    if (outcome.action == parse_action::compare) {
+        return compare_results_files(outcome.baseline_file, outcome.new_file, stdout, stderr);
+    }
     if (outcome.action == parse_action::bad_input) {
         print_text(stderr, "morvanic-benchmark: %s\n", outcome.error.c_str());
         return EXIT_STATUS_BAD_INPUT;
     }
     const benchmark_params& params = outcome.params;
 
-    benchmark_ptr object(benchmark_create());
-    if (!object) {
-        std::fprintf(stderr, "morvanic-benchmark: not enough memory for the benchmark\n");
-        return EXIT_STATUS_FAILED;
+    // One object per repetition, all set up alike.
+    const bool repeated = params.repeat_count > 0;
+    std::vector<benchmark_ptr> objects;
+    std::vector<repetition_progress> repetitions(repeated ? params.repeat_count : 1);
+    for (std::size_t i = 0; i < repetitions.size(); ++i) {
+        objects.push_back(configured_object(params));
+        if (!objects.back()) {
+            return EXIT_STATUS_FAILED;
+        }
+        repetitions[i] = repetition_progress{static_cast<int>(i), params.repeat_count};
+        progress_callback printer{nullptr, print_progress};
+        if (repeated) {
+            printer = progress_callback{&repetitions[i], print_repetition_progress};
+        }
+        benchmark_set_callback(objects.back().get(), &printer);
     }
-    // The parser has already refused the values that the setters would report.
-    benchmark_set_time(object.get(), params.time_per_kernel);
-    benchmark_set_cores(object.get(), params.core_count);
-    benchmark_set_mode(object.get(), params.execution_mode);
-    if (benchmark_set_comment(object.get(), params.comment) == STATUS_OUT_OF_MEMORY) {
-        std::fprintf(stderr, "morvanic-benchmark: not enough memory for the comment\n");
-        return EXIT_STATUS_FAILED;
+    std::vector<benchmark*> runs;
+    for (const benchmark_ptr& object : objects) {
+        runs.push_back(object.get());
     }
-    progress_callback printer{nullptr, print_progress};
-    benchmark_set_callback(object.get(), &printer);
 
     benchmark_info info{};
-    benchmark_get_info(object.get(), &info);
+    benchmark_get_info(runs.front(), &info);
     errno = 0;
     print_parameter_echo(stdout, params, info);
     note_standard_output_state();
@@ -61,13 +108,41 @@ int run_stages(int argc, const char* const* argv) {
     if (check_report_destinations(params.report_name) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
-    if (run_benchmark_and_print_summary(object.get()) != STATUS_OK) {
+    if (params.json_file != nullptr && check_results_destination(params.json_file) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
-    if (write_report_files(object.get(), params.report_name) != STATUS_OK) {
+
+    results_json_run record;
+    record.execution_mode = params.execution_mode;
+    record.time_per_kernel = params.time_per_kernel;
+    record.core_setting = params.core_count;
+    record.start_time = utc_time_text();
+    record.repeated = repeated;
+    const auto start = std::chrono::steady_clock::now();
+    if (!repeated) {
+        if (run_benchmark_and_print_summary(runs.front()) != STATUS_OK) {
+            return EXIT_STATUS_FAILED;
+        }
+        for (int i = 0; i < benchmark_get_warning_count(runs.front()); ++i) {
+            record.warnings.emplace_back(benchmark_get_warning(runs.front(), i));
+        }
+    } else if (run_repetitions_and_print_summary(runs, &record.median_repetition, &record.warnings,
+                                                 stdout, stderr) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
-    return EXIT_STATUS_OK;
+    record.wall_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    // The reports show the median repetition; the results file holds them all.
+    int status = EXIT_STATUS_OK;
+    if (write_report_files(runs[record.median_repetition], params.report_name) != STATUS_OK) {
+        status = EXIT_STATUS_FAILED;
+    }
+    if (params.json_file != nullptr &&
+        write_results_file(params.json_file, record, runs) != STATUS_OK) {
+        status = EXIT_STATUS_FAILED;
+    }
+    return status;
 }
 
 // Runs the stages with memory exhaustion turned into an error line, then reports a failure

@@ -41,8 +41,23 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             outcome.action = parse_action::show_usage;
             return outcome;
         }
-        bool takes_value =
-            is(argument, "-o") || is(argument, "-t") || is(argument, "-c") || is(argument, "-j");
+        if (is(argument, "--version")) {
+            outcome.action = parse_action::show_version;
+            return outcome;
+        }
+        if (is(argument, "--compare")) {
+            if (i + 2 >= argc) {
+                return bad_input(std::move(outcome),
+                                 "option --compare needs two results files: <baseline> <new>");
+            }
+            outcome.action = parse_action::compare;
+            outcome.baseline_file = argv[i + 1];
+            outcome.new_file = argv[i + 2];
+            return outcome;
+        }
+        bool takes_value = is(argument, "-o") || is(argument, "-t") || is(argument, "-c") ||
+                           is(argument, "-j") || is(argument, "--export-json") ||
+                           is(argument, "--repeat");
         if (!takes_value && !is(argument, "-w")) {
             break; // the first argument that is no option ends parsing, silently
         }
@@ -70,6 +85,28 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             }
             params.time_per_kernel = seconds == 0.0 ? 0.0 : seconds; // "-0" is plain 0
             params.execution_mode = MODE_MANUAL;
+        } else if (is(argument, "--export-json")) {
+            const std::size_t length = std::strlen(value);
+            if (length == 0 || platform::is_path_separator(value[length - 1])) {
+                return bad_input(std::move(outcome),
+                                 std::string("option --export-json needs a file name, not \"") +
+                                     value + "\"");
+            }
+            params.json_file = value;
+        } else if (is(argument, "--repeat")) {
+            // Unlike -j, a value that is not wholly a number is refused: a typing slip must
+            // not start a run of a hundred times the plan.
+            errno = 0;
+            char* end = nullptr;
+            const long count = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || errno == ERANGE || count < 1 ||
+                count > MAX_REPEAT_COUNT) {
+                return bad_input(std::move(outcome),
+                                 std::string("option --repeat needs a whole number from 1 to 100, "
+                                             "not \"") +
+                                     value + "\"");
+            }
+            params.repeat_count = static_cast<int>(count);
         } else if (is(argument, "-c")) {
             params.comment = value;
         } else if (is(argument, "-w")) {

@@ -10,25 +10,33 @@ struct benchmark_params {
     const char* report_name = "morvanic-benchmark-report"; // the argument itself, not copied
     double time_per_kernel = 0.5;                          // seconds
     int execution_mode = MODE_FULL;
-    int core_count = 0;            // 0: all logical processors
-    const char* comment = nullptr; // none unless -c is given
+    int core_count = 0;              // 0: all logical processors
+    const char* comment = nullptr;   // none unless -c is given
+    const char* json_file = nullptr; // --export-json: the results file, none by default
+    int repeat_count = 0;            // --repeat: runs of the whole plan; 0 when not given
 };
 
 enum class parse_action {
-    run,        // go on with the parsed parameters
-    show_usage, // -h or --help: print the usage text and exit 0
-    bad_input,  // a value is missing or out of range: error line, exit 2
+    run,          // go on with the parsed parameters
+    show_usage,   // -h or --help: print the usage text and exit 0
+    show_version, // --version: print the version line and exit 0
+    compare,      // --compare: compare two results files, no run
+    bad_input,    // a value is missing or out of range: error line, exit 2
 };
 
 struct parse_outcome {
     parse_action action = parse_action::run;
     benchmark_params params;
-    std::string error; // one line, without a line end, for bad_input
+    std::string error;                   // one line, without a line end, for bad_input
+    const char* baseline_file = nullptr; // the two files of compare
+    const char* new_file = nullptr;
 };
 
 // Largest -j value accepted: far above any real machine, low enough that a typing slip does
 // not start a million threads.
 constexpr long MAX_CORE_COUNT_OPTION = 4096;
+// --repeat accepts 1 to this many runs of the whole plan.
+constexpr long MAX_REPEAT_COUNT = 100;
 
 // Parses the arguments after the program name. Options are whole arguments; the first
 // argument that is no option ends parsing silently.

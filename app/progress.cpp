@@ -20,3 +20,11 @@ void print_progress(void*, int percent, const char* text) {
     print_progress_to(stdout, console, percent, text);
     note_standard_output_state();
 }
+
+void print_repetition_progress(void* user_data, int percent, const char* text) {
+    const auto* repetition = static_cast<const repetition_progress*>(user_data);
+    char line[512];
+    std::snprintf(line, sizeof line, "Repetition %i/%i | %s", repetition->index + 1,
+                  repetition->count, text);
+    print_progress(nullptr, (repetition->index * 100 + percent) / repetition->count, line);
+}

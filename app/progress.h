@@ -14,3 +14,14 @@ struct progress_printer {
 
 // Blanks the previous line of this printer, writes "[ pp%] - text" over it and flushes.
 void print_progress_to(std::FILE* out, progress_printer& printer, int percent, const char* text);
+
+// Which repetition of a run with --repeat is running: index from 0, count of them.
+struct repetition_progress {
+    int index = 0;
+    int count = 1;
+};
+
+// The progress callback of a repetition: user_data is its repetition_progress. The line
+// says "Repetition i/n | " before the engine's text, and the percentage covers all
+// repetitions.
+void print_repetition_progress(void* user_data, int percent, const char* text);

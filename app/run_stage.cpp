@@ -32,20 +32,25 @@ void print_verification_failure(std::FILE* err, const benchmark* object) {
                  kernel >= 1 && kernel <= KERNEL_COUNT ? kernel_names[kernel - 1] : "?");
 }
 
+} // namespace
+
 // Doubts about the figures go after the summary, so that they are the last thing read.
-void print_warnings(std::FILE* out, std::FILE* err, const benchmark* object) {
+void print_run_warnings(std::FILE* out, std::FILE* err, const benchmark* object,
+                        const std::string& prefix, std::vector<std::string>* printed) {
     const int count = benchmark_get_warning_count(object);
     if (count > 0) {
         std::fflush(out);
     }
     for (int i = 0; i < count; ++i) {
-        std::fprintf(err, "morvanic-benchmark: warning: %s\n", benchmark_get_warning(object, i));
+        const std::string text = prefix + benchmark_get_warning(object, i);
+        std::fprintf(err, "morvanic-benchmark: warning: %s\n", text.c_str());
+        if (printed != nullptr) {
+            printed->push_back(text);
+        }
     }
 }
 
-} // namespace
-
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
+benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out,
                                                  std::FILE* err) {
     const benchmark_status status = benchmark_run(object);
     if (status == STATUS_VERIFICATION_FAILED) {
@@ -61,6 +66,14 @@ benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* o
         } else {
             std::fprintf(err, "morvanic-benchmark: the run failed with status %i\n", status);
         }
+    }
+    return status;
+}
+
+benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
+                                                 std::FILE* err) {
+    const benchmark_status status = run_benchmark_or_report_failure(object, out, err);
+    if (status != STATUS_OK) {
         return status;
     }
     // Ends the progress line and leaves one empty line before the summary.
@@ -68,7 +81,7 @@ benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* o
     benchmark_results results{};
     benchmark_get_results(object, &results);
     print_summary(out, results);
-    print_warnings(out, err, object);
+    print_run_warnings(out, err, object, "", nullptr);
     return STATUS_OK;
 }
 

@@ -3,6 +3,8 @@
 #include "benchmark/benchmark.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Runs the benchmark with the progress line, then prints the summary. STATUS_OK on success;
 // otherwise an error line has gone to standard error and nothing more should be written.
@@ -11,3 +13,13 @@ benchmark_status run_benchmark_and_print_summary(benchmark* object);
 // The same with the streams given: the line end and the summary go to out (the stream of the
 // progress line), the error line to err.
 benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err);
+
+// Runs the benchmark's plan. STATUS_OK on success; otherwise the progress line has been ended
+// (when one is open) and the error line has gone to err.
+benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err);
+
+// Prints the object's warnings on err, each after "morvanic-benchmark: warning: " and the
+// prefix, once out has been flushed; appends each text as printed (without the first part) to
+// printed.
+void print_run_warnings(std::FILE* out, std::FILE* err, const benchmark* object,
+                        const std::string& prefix, std::vector<std::string>* printed);

@@ -38,6 +38,15 @@ struct benchmark_info {
     int core_count; // logical processors, not the core count setting
 };
 
+// How the program was built, fixed at build time; the texts are static.
+struct benchmark_build {
+    // Each kernel instance's own compiler flags, indexed by build_variant (e.g. "-O3").
+    const char* kernel_flags[BUILD_VARIANT_COUNT];
+    const char* common_kernel_flags; // the flags both instances share
+    const char* target_platform;     // the system built for, e.g. "Windows x86_64"
+};
+benchmark_build benchmark_get_build();
+
 struct variant_results {
     double score;                        // cube root of single × multi × quad core scores
     result_block blocks[JOB_TYPE_COUNT]; // indexed by job_type
@@ -105,6 +114,11 @@ benchmark_status benchmark_run(benchmark* object);
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results);
 benchmark_verification* benchmark_get_verification(const benchmark* object,
                                                    benchmark_verification* verification);
+// Hands a passed cross-check of an earlier object of this process to an object that has not
+// run, which then skips its own: the same instances compute the same values. STATUS_BAD_ARGUMENT
+// unless the verification passed.
+benchmark_status benchmark_set_verification(benchmark* object,
+                                            const benchmark_verification* verification);
 // The planned jobs in run order: copies up to capacity of them and returns how many there are.
 int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity);
 

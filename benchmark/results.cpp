@@ -77,6 +77,15 @@ benchmark_verification* benchmark_get_verification(const benchmark* object,
     return verification;
 }
 
+benchmark_status benchmark_set_verification(benchmark* object,
+                                            const benchmark_verification* verification) {
+    if (verification == nullptr || verification->verdict != VERIFICATION_PASSED) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    object->verification = *verification;
+    return STATUS_OK;
+}
+
 int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity) {
     for (int i = 0; i < object->job_count && i < capacity; ++i) {
         const benchmark_job& job = object->jobs[i];

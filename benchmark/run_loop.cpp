@@ -134,10 +134,13 @@ benchmark_status benchmark_run(benchmark* object) {
         return STATUS_OUT_OF_MEMORY; // before any thread has started
     }
 
-    // Before any job: the instances must agree, or no rate means anything.
-    const benchmark_status verified = verify_instances(object);
-    if (verified != STATUS_OK) {
-        return verified;
+    // Before any job: the instances must agree, or no rate means anything. An object handed
+    // an earlier object's passed check does not repeat it.
+    if (object->verification.verdict != VERIFICATION_PASSED) {
+        const benchmark_status verified = verify_instances(object);
+        if (verified != STATUS_OK) {
+            return verified;
+        }
     }
     object->clock_step = measure_clock_step(
         instance_for_variant(object->environment, VARIANT_NON_OPTIMIZED).suite_timer);

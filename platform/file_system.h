@@ -41,6 +41,9 @@ int check_replaceable(const std::string& file_name);
 // Windows the move is written through to the disk before it returns. 0 or an errno value.
 int replace_file(const std::string& from, const std::string& to);
 
+// Opens an existing file for reading in binary mode. 0 with *stream set, or an errno value.
+int open_file_for_reading(const std::string& file_name, std::FILE** stream);
+
 // Removes a file (not a directory). 0 or an errno value.
 int remove_file(const std::string& file_name);
 

@@ -72,6 +72,15 @@ int replace_file(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int open_file_for_reading(const std::string& file_name, std::FILE** stream) {
+    std::FILE* opened = std::fopen(file_name.c_str(), "rbe");
+    if (opened == nullptr) {
+        return errno;
+    }
+    *stream = opened;
+    return 0;
+}
+
 int remove_file(const std::string& file_name) {
     return unlink(file_name.c_str()) == 0 ? 0 : errno;
 }

@@ -154,6 +154,19 @@ int replace_file(const std::string& from, const std::string& to) {
     return 0;
 }
 
+int open_file_for_reading(const std::string& file_name, std::FILE** stream) {
+    std::wstring wide;
+    if (const int reason = detail::to_utf16(file_name, wide)) {
+        return reason;
+    }
+    std::FILE* opened = _wfopen(wide.c_str(), L"rbN");
+    if (opened == nullptr) {
+        return errno;
+    }
+    *stream = opened;
+    return 0;
+}
+
 int remove_file(const std::string& file_name) {
     std::wstring wide;
     if (const int reason = detail::to_utf16(file_name, wide)) {

@@ -27,6 +27,8 @@ std::uint64_t tick_milliseconds();
 // Converts a calendar time to local time; false when the conversion fails. Safe to call
 // from any thread, unlike std::localtime.
 bool local_time(std::time_t time, std::tm* local);
+// The same in Coordinated Universal Time.
+bool utc_time(std::time_t time, std::tm* utc);
 
 // A started operating-system thread.
 struct thread;

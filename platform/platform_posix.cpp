@@ -41,6 +41,10 @@ bool local_time(std::time_t time, std::tm* local) {
     return localtime_r(&time, local) != nullptr;
 }
 
+bool utc_time(std::time_t time, std::tm* utc) {
+    return gmtime_r(&time, utc) != nullptr;
+}
+
 struct thread {
     pthread_t handle;
     thread_function function;

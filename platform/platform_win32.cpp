@@ -39,6 +39,10 @@ bool local_time(std::time_t time, std::tm* local) {
     return localtime_s(local, &time) == 0;
 }
 
+bool utc_time(std::time_t time, std::tm* utc) {
+    return gmtime_s(utc, &time) == 0;
+}
+
 struct thread {
     HANDLE handle;
     thread_function function;

@@ -1,0 +1,173 @@
+#include "app/results_reading.h"
+
+#include "platform/file_system.h"
+#include "report/results_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using json = nlohmann::json;
+
+// A key that is missing or of the wrong kind; what names it from the document's root.
+struct bad_key {
+    std::string what;
+};
+
+const json& member(const json& object, const std::string& path, const char* key) {
+    const std::string where = path.empty() ? key : path + "." + key;
+    if (!object.is_object() || !object.contains(key)) {
+        throw bad_key{"missing key \"" + where + "\""};
+    }
+    return object[key];
+}
+
+std::string text_at(const json& object, const std::string& path, const char* key) {
+    const json& value = member(object, path, key);
+    if (!value.is_string()) {
+        throw bad_key{"key \"" + (path.empty() ? key : path + "." + key) + "\" is not a text"};
+    }
+    return value.get<std::string>();
+}
+
+// A number, or null for a value that was not finite.
+double number_at(const json& object, const std::string& path, const char* key) {
+    const json& value = member(object, path, key);
+    if (value.is_null()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!value.is_number()) {
+        throw bad_key{"key \"" + (path.empty() ? key : path + "." + key) + "\" is not a number"};
+    }
+    return value.get<double>();
+}
+
+int integer_at(const json& object, const std::string& path, const char* key) {
+    const json& value = member(object, path, key);
+    if (!value.is_number_integer()) {
+        throw bad_key{"key \"" + (path.empty() ? key : path + "." + key) +
+                      "\" is not a whole number"};
+    }
+    return value.get<int>();
+}
+
+const json& array_at(const json& object, const std::string& path, const char* key) {
+    const json& value = member(object, path, key);
+    if (!value.is_array()) {
+        throw bad_key{"key \"" + (path.empty() ? key : path + "." + key) + "\" is not a list"};
+    }
+    return value;
+}
+
+read_spread spread_at(const json& object, const std::string& path, const char* key) {
+    const json& spread = member(object, path, key);
+    const std::string where = path.empty() ? key : path + "." + key;
+    return read_spread{number_at(spread, where, "median"), number_at(spread, where, "stddev")};
+}
+
+read_job job_at(const json& jobs, std::size_t index) {
+    const std::string path = "jobs[" + std::to_string(index) + "]";
+    const json& job = jobs[index];
+    read_job read;
+    read.type = text_at(job, path, "type");
+    read.build_variant = text_at(job, path, "build_variant");
+    read.score = number_at(job, path, "score");
+    const json& rates = array_at(job, path, "rates");
+    if (rates.size() != KERNEL_COUNT) {
+        throw bad_key{"key \"" + path + ".rates\" does not hold 24 kernels"};
+    }
+    for (std::size_t k = 0; k < rates.size(); ++k) {
+        read.rates[k] = number_at(rates[k], path + ".rates[" + std::to_string(k) + "]", "mflops");
+    }
+    return read;
+}
+
+// The spread of a job's score, matched by type and build variant.
+void add_job_spreads(const json& document, read_results& results) {
+    const json& jobs = array_at(document["spread"], "spread", "jobs");
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const std::string path = "spread.jobs[" + std::to_string(i) + "]";
+        const std::string type = text_at(jobs[i], path, "type");
+        const std::string variant = text_at(jobs[i], path, "build_variant");
+        for (read_job& job : results.jobs) {
+            if (job.type == type && job.build_variant == variant) {
+                job.spread = spread_at(jobs[i], path, "score");
+            }
+        }
+    }
+}
+
+read_results results_of(const json& document) {
+    read_results results;
+    results.schema_version = integer_at(document, "", "schema_version");
+    if (results.schema_version != RESULTS_SCHEMA_VERSION) {
+        throw bad_key{"schema version " + std::to_string(results.schema_version) +
+                      ", but this program reads version " + std::to_string(RESULTS_SCHEMA_VERSION)};
+    }
+    results.version = text_at(member(document, "", "program"), "program", "version");
+    results.cpu = text_at(member(document, "", "machine"), "machine", "cpu");
+    const json& run = member(document, "", "run");
+    results.mode = text_at(run, "run", "mode");
+    results.time_per_kernel = number_at(run, "run", "time_per_kernel");
+    results.thread_count = integer_at(run, "run", "thread_count");
+    results.verdict = text_at(member(run, "run", "verification"), "run.verification", "verdict");
+    results.repetitions = integer_at(run, "run", "repetitions");
+    const json& jobs = array_at(document, "", "jobs");
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        results.jobs.push_back(job_at(jobs, i));
+    }
+    results.overall_result = number_at(document, "", "overall_result");
+    results.optimized_score = number_at(document, "", "optimized_score");
+    if (document.contains("spread")) {
+        results.overall_spread = spread_at(document["spread"], "spread", "overall_result");
+        results.optimized_spread = spread_at(document["spread"], "spread", "optimized_score");
+        add_job_spreads(document, results);
+    }
+    return results;
+}
+
+// The whole file, or the errno value of the failure.
+int read_whole_file(const std::string& file_name, std::string* text) {
+    std::FILE* opened = nullptr;
+    if (const int reason = platform::open_file_for_reading(file_name, &opened)) {
+        return reason;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+    char buffer[65536];
+    errno = 0;
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        text->append(buffer, count);
+    }
+    if (std::ferror(file.get())) {
+        return errno != 0 ? errno : EIO; // a directory on Linux fails here, with EISDIR
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<read_results> read_results_file(const std::string& file_name, std::string* error) {
+    std::string text;
+    if (const int reason = read_whole_file(file_name, &text)) {
+        *error = std::strerror(reason);
+        return std::nullopt;
+    }
+    const json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        *error = "not a JSON document";
+        return std::nullopt;
+    }
+    try {
+        return results_of(document);
+    } catch (const bad_key& bad) {
+        *error = bad.what;
+        return std::nullopt;
+    }
+}

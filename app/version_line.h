@@ -1,0 +1,9 @@
+#pragma once
+
+#include "benchmark/benchmark.h"
+
+#include <string>
+
+// The line --version prints, without its line end: program, version, compiler and the own
+// flags of both kernel instances.
+std::string version_line(const benchmark_info& info, const benchmark_build& build);
