@@ -112,6 +112,17 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"-j", "99999999999999999999"}, "-j"},
         // The refusal comes from the value itself, even when a help option follows.
         {{"-j", "-3", "-h"}, "-j"},
+        {{"--export-json"}, "--export-json"},
+        {{"--export-json", ""}, "--export-json"},
+        {{"--export-json", "out/"}, "--export-json"},
+        {{"--compare", "a.json"}, "--compare"},
+        {{"--repeat"}, "--repeat"},
+        {{"--repeat", "0"}, "--repeat"},
+        {{"--repeat", "101"}, "--repeat"},
+        {{"--repeat", "-2"}, "--repeat"},
+        {{"--repeat", "three"}, "--repeat"},
+        {{"--repeat", "3x"}, "--repeat"},
+        {{"--repeat", ""}, "--repeat"},
     };
     for (const bad_case& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};
@@ -142,4 +153,32 @@ TEST(Options, UsageTextIsTheSevenLines) {
                  "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n"
                  "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n"
                  "\t -w           ..... enable workstation mode               [default off]\n");
+}
+
+TEST(Options, ResultOptionsTakeTheirValuesAndVersionAndCompareEndTheParsing) {
+    const char* run[] = {
+        "morvanic-benchmark", "--repeat", "100", "--export-json", "r.json", "-t", "1",
+        "--repeat",           "1"};
+    parse_outcome outcome = parse_options(9, run);
+    ASSERT_EQ(outcome.action, parse_action::run);
+    EXPECT_EQ(outcome.params.repeat_count, 1); // later options override earlier ones
+    EXPECT_STREQ(outcome.params.json_file, "r.json");
+    EXPECT_EQ(outcome.params.execution_mode, MODE_MANUAL);
+
+    const char* plain[] = {"morvanic-benchmark", "-w"};
+    outcome = parse_options(2, plain);
+    EXPECT_EQ(outcome.params.repeat_count, 0);
+    EXPECT_EQ(outcome.params.json_file, nullptr);
+
+    // --version is reached like -h: after options, not after the first non-option.
+    const char* version[] = {"morvanic-benchmark", "-j", "2", "--version", "-j", "-5"};
+    EXPECT_EQ(parse_options(6, version).action, parse_action::show_version);
+    const char* late_version[] = {"morvanic-benchmark", "run", "--version"};
+    EXPECT_EQ(parse_options(3, late_version).action, parse_action::run);
+
+    const char* compare[] = {"morvanic-benchmark", "--compare", "a.json", "b.json", "-h"};
+    outcome = parse_options(5, compare);
+    ASSERT_EQ(outcome.action, parse_action::compare);
+    EXPECT_STREQ(outcome.baseline_file, "a.json");
+    EXPECT_STREQ(outcome.new_file, "b.json");
 }
