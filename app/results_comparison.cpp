@@ -113,7 +113,8 @@ void print_table(std::FILE* out, const char* heading, const std::vector<table_ro
         }
         print_text(out, "%-*s %*s %*s %*s%s\n", label_width, row.label.c_str(), value_width,
                    value_text(row.baseline).c_str(), value_width, value_text(row.current).c_str(),
-                   ratio_width, ratio_text, row.not_significant ? not_significant_mark : "");
+                   ratio_width, ratio_text,
+                   row.not_significant && std::isfinite(ratio) ? not_significant_mark : "");
     }
 }
 
@@ -161,8 +162,9 @@ void print_comparison(std::FILE* out, const compared_files& files) {
                                within_spread(a.optimized_score, b.optimized_score,
                                              a.optimized_spread, b.optimized_spread)});
     print_table(out, "Score", scores);
-    if (std::any_of(scores.begin(), scores.end(),
-                    [](const table_row& row) { return row.not_significant; })) {
+    if (std::any_of(scores.begin(), scores.end(), [](const table_row& row) {
+            return row.not_significant && std::isfinite(row.current / row.baseline);
+        })) {
         print_text(out, "~ not significant: the difference lies within the combined standard "
                         "deviation of the repetitions\n");
     }
