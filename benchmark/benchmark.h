@@ -116,7 +116,7 @@ benchmark_verification* benchmark_get_verification(const benchmark* object,
                                                    benchmark_verification* verification);
 // Hands a passed cross-check of an earlier object of this process to an object that has not
 // run, which then skips its own: the same instances compute the same values. STATUS_BAD_ARGUMENT
-// unless the verification passed.
+// unless the verification passed, STATUS_ALREADY_RUN for an object that has run.
 benchmark_status benchmark_set_verification(benchmark* object,
                                             const benchmark_verification* verification);
 // The planned jobs in run order: copies up to capacity of them and returns how many there are.

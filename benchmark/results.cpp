@@ -79,6 +79,9 @@ benchmark_verification* benchmark_get_verification(const benchmark* object,
 
 benchmark_status benchmark_set_verification(benchmark* object,
                                             const benchmark_verification* verification) {
+    if (object->job_count > 0) {
+        return STATUS_ALREADY_RUN;
+    }
     if (verification == nullptr || verification->verdict != VERIFICATION_PASSED) {
         return STATUS_BAD_ARGUMENT;
     }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -169,6 +170,35 @@ TEST_F(RunChecks, OneDifferingBitStopsTheRunAndNamesItsPassAndKernel) {
         EXPECT_EQ(valid_blocks(object), 0);
         planted = real;
     }
+}
+
+TEST_F(RunChecks, AnObjectHandedAPassedCheckSkipsItsOwnAndOnlyAPassedOneIsTaken) {
+    benchmark first = configured();
+    ASSERT_EQ(benchmark_run(&first), STATUS_OK);
+    benchmark_verification passed{};
+    benchmark_get_verification(&first, &passed);
+
+    // A fault planted in the optimized instance would stop a run that checks again.
+    const suite_instance real = environment.optimized;
+    plant = {&real, 1, 5, offsetof(kernel_space, x)};
+    environment.optimized.run_kernels = planted_run_kernels;
+    benchmark failing = configured();
+    EXPECT_EQ(benchmark_run(&failing), STATUS_VERIFICATION_FAILED);
+    benchmark_verification failed{};
+    benchmark_get_verification(&failing, &failed);
+
+    benchmark later = configured();
+    EXPECT_EQ(benchmark_set_verification(&later, &failed), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(benchmark_set_verification(&later, &passed), STATUS_OK);
+    started_suites = 0;
+    EXPECT_EQ(benchmark_run(&later), STATUS_OK);
+    EXPECT_EQ(started_suites.load(), 2); // both single-core jobs ran
+    benchmark_verification kept{};
+    benchmark_get_verification(&later, &kept);
+    EXPECT_EQ(std::memcmp(&kept, &passed, sizeof kept), 0);
+    // An object that has run keeps its own verdict.
+    EXPECT_EQ(benchmark_set_verification(&first, &passed), STATUS_ALREADY_RUN);
+    environment.optimized = real;
 }
 
 TEST(RunChecksClock, TheSuiteClockAdvancesEveryMillisecond) {
