@@ -9,11 +9,6 @@ dist="${1:-$root/dist}"
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-morvanic}"
 
-# Each unpacked program is started with this option; its output must contain this text.
-# (Switch to --version, expecting "$version", once the program has that option.)
-probe_option=-h
-probe_expect="Morvanic benchmark tool."
-
 fail() {
     echo "check-packages: $*" >&2
     exit 1
@@ -48,6 +43,11 @@ has() {
 zip=$(one_package "morvanic-benchmark-*-win64.zip")
 version=${zip##*/morvanic-benchmark-}
 version=${version%-win64.zip}
+
+# Each unpacked program is started with this option; its output must contain this text.
+probe_option=--version
+probe_expect="morvanic-benchmark $version ("
+
 tgz=$(one_package "morvanic-benchmark-$version-Linux.tar.gz")
 architecture=$(dpkg --print-architecture)
 deb=$(one_package "morvanic-benchmark_${version}_$architecture.deb")
