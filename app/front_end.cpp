@@ -26,6 +26,15 @@ int run_front_end(int argc, const char* const* argv) {
         std::fprintf(stderr, "morvanic-benchmark: not enough memory for the benchmark\n");
         return EXIT_STATUS_FAILED;
     }
+    if (params.isa && benchmark_set_isa(object.get(), *params.isa) != STATUS_OK) {
+        benchmark_info info{};
+        benchmark_get_info(object.get(), &info);
+        std::fprintf(stderr,
+                     "morvanic-benchmark: option --isa %s: this processor or its operating "
+                     "system cannot run that level (its highest is %s)\n",
+                     platform::isa_level_name(*params.isa), info.optimized_isa);
+        return EXIT_STATUS_BAD_INPUT;
+    }
     // The parser has already refused the values that the setters would report.
     benchmark_set_time(object.get(), params.time_per_kernel);
     benchmark_set_cores(object.get(), params.core_count);

@@ -3,6 +3,7 @@
 
 #include "benchmark/benchmark.h"
 
+#include <optional>
 #include <string>
 
 // What the command line asks for, with the defaults of a plain run.
@@ -12,6 +13,9 @@ struct benchmark_params {
     int execution_mode = MODE_FULL;
     int core_count = 0;            // 0: all logical processors
     const char* comment = nullptr; // none unless -c is given
+    // The level of the optimized instance that --isa forces; none for auto, the highest the
+    // machine runs.
+    std::optional<platform::isa_level> isa;
 };
 
 enum class parse_action {
