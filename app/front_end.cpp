@@ -26,11 +26,23 @@
 
 namespace {
 
-// A new object with the command line's settings; null after an error line.
-benchmark_ptr configured_object(const benchmark_params& params) {
+// A new object with the command line's settings; null after an error line, with the exit
+// status in failure_status.
+benchmark_ptr configured_object(const benchmark_params& params, int* failure_status) {
+    *failure_status = EXIT_STATUS_FAILED;
     benchmark_ptr object(benchmark_create());
     if (!object) {
         std::fprintf(stderr, "morvanic-benchmark: not enough memory for the benchmark\n");
+        return nullptr;
+    }
+    if (params.isa && benchmark_set_isa(object.get(), *params.isa) != STATUS_OK) {
+        benchmark_info info{};
+        benchmark_get_info(object.get(), &info);
+        std::fprintf(stderr,
+                     "morvanic-benchmark: option --isa %s: this processor or its operating "
+                     "system cannot run that level (its highest is %s)\n",
+                     platform::isa_level_name(*params.isa), info.optimized_isa);
+        *failure_status = EXIT_STATUS_BAD_INPUT;
         return nullptr;
     }
     // The parser has already refused the values that the setters would report.
@@ -82,9 +94,10 @@ int run_stages(int argc, const char* const* argv) {
     std::vector<benchmark_ptr> objects;
     std::vector<repetition_progress> repetitions(repeated ? params.repeat_count : 1);
     for (std::size_t i = 0; i < repetitions.size(); ++i) {
-        objects.push_back(configured_object(params));
+        int failure_status = EXIT_STATUS_FAILED;
+        objects.push_back(configured_object(params, &failure_status));
         if (!objects.back()) {
-            return EXIT_STATUS_FAILED;
+            return failure_status;
         }
         repetitions[i] = repetition_progress{static_cast<int>(i), params.repeat_count};
         progress_callback printer{nullptr, print_progress};

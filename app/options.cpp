@@ -57,7 +57,7 @@ parse_outcome parse_options(int argc, const char* const* argv) {
         }
         bool takes_value = is(argument, "-o") || is(argument, "-t") || is(argument, "-c") ||
                            is(argument, "-j") || is(argument, "--export-json") ||
-                           is(argument, "--repeat");
+                           is(argument, "--repeat") || is(argument, "--isa");
         if (!takes_value && !is(argument, "-w")) {
             break; // the first argument that is no option ends parsing, silently
         }
@@ -111,6 +111,18 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             params.comment = value;
         } else if (is(argument, "-w")) {
             params.execution_mode = MODE_WORKSTATION;
+        } else if (is(argument, "--isa")) {
+            platform::isa_level level{};
+            if (is(value, "auto")) {
+                params.isa.reset();
+            } else if (platform::isa_level_from_name(value, &level)) {
+                params.isa = level;
+            } else {
+                return bad_input(std::move(outcome),
+                                 std::string("option --isa needs auto, x86-64, x86-64-v3 or "
+                                             "x86-64-v4, not \"") +
+                                     value + "\"");
+            }
         } else { // -j, strtol rules: 0 (automatic) when there are no digits
             errno = 0;
             long cores = std::strtol(value, nullptr, 10);

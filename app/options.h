@@ -3,6 +3,7 @@
 
 #include "benchmark/benchmark.h"
 
+#include <optional>
 #include <string>
 
 // What the command line asks for, with the defaults of a plain run.
@@ -14,6 +15,9 @@ struct benchmark_params {
     const char* comment = nullptr;   // none unless -c is given
     const char* json_file = nullptr; // --export-json: the results file, none by default
     int repeat_count = 0;            // --repeat: runs of the whole plan; 0 when not given
+    // The level of the optimized instance that --isa forces; none for auto, the highest the
+    // machine runs.
+    std::optional<platform::isa_level> isa;
 };
 
 enum class parse_action {

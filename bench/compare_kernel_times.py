@@ -48,19 +48,23 @@ def main():
                 best[label][kernel] = min(seconds, best[label].get(kernel, math.inf))
 
     base = variants[0][0]
+    # Each ratio column is as wide as its heading, plus a gap.
+    ratio_widths = [max(14, len(base) + len(label) + 3) for label, _ in variants[1:]]
     header = f"{'kernel':>6}" + "".join(f"{label + ' (us)':>16}" for label, _ in variants)
-    header += "".join(f"{base + '/' + label:>14}" for label, _ in variants[1:])
+    header += "".join(f"{base + '/' + label:>{width}}"
+                      for (label, _), width in zip(variants[1:], ratio_widths))
     print(header)
     logs = {label: 0.0 for label, _ in variants[1:]}
     for kernel in range(1, 25):
         row = f"{kernel:>6}" + "".join(f"{best[label][kernel] * 1e6:>16.3f}" for label, _ in variants)
-        for label, _ in variants[1:]:
+        for (label, _), width in zip(variants[1:], ratio_widths):
             ratio = best[base][kernel] / best[label][kernel]
             logs[label] += math.log(ratio)
-            row += f"{ratio:>14.2f}"
+            row += f"{ratio:>{width}.2f}"
         print(row)
     print(f"{'geomean':>6}" + " " * 16 * len(variants) +
-          "".join(f"{math.exp(logs[label] / 24):>14.3f}" for label, _ in variants[1:]))
+          "".join(f"{math.exp(logs[label] / 24):>{width}.3f}"
+                  for (label, _), width in zip(variants[1:], ratio_widths)))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 // Usage: bench-verification
 
 #include "benchmark/benchmark.h"
+#include "benchmark/optimized_instances.h"
 #include "benchmark/verification.h"
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 
 int main() {
     constexpr int tries = 3;
+    // The run checks the optimized instance it is going to time.
+    const suite_instance& chosen = optimized_instance(platform::host_isa_level());
     double best = 0.0;
     for (int i = 0; i < tries; ++i) {
         const auto start = std::chrono::steady_clock::now();
         instance_fingerprints optimized{};
         instance_fingerprints unoptimized{};
-        if (!fingerprint_instance(suite_optimized::instance, &optimized) ||
+        if (!fingerprint_instance(chosen, &optimized) ||
             !fingerprint_instance(suite_unoptimized::instance, &unoptimized)) {
             std::fprintf(stderr, "bench-verification: out of memory\n");
             return 1;

@@ -1,6 +1,7 @@
 // The benchmark object: creation, settings and identification.
 
 #include "benchmark/benchmark_object.h"
+#include "benchmark/optimized_instances.h"
 
 #include <cmath>
 #include <new>
@@ -44,6 +45,8 @@ benchmark* benchmark_create() {
     }
     object->info.core_count = object->core_count;
     point_info_at_texts(object);
+    object->environment.instances[VARIANT_OPTIMIZED] =
+        &optimized_instance(platform::host_isa_level());
     return object;
 }
 
@@ -102,7 +105,17 @@ benchmark_status benchmark_set_callback(benchmark* object, const progress_callba
     return STATUS_OK;
 }
 
+benchmark_status benchmark_set_isa(benchmark* object, platform::isa_level level) {
+    if (level < platform::ISA_X86_64 || level > platform::host_isa_level()) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    object->environment.instances[VARIANT_OPTIMIZED] = &optimized_instance(level);
+    return STATUS_OK;
+}
+
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info) {
     *info = object->info;
+    info->optimized_isa =
+        platform::isa_level_name(object->environment.instances[VARIANT_OPTIMIZED]->isa_level);
     return info;
 }

@@ -2,6 +2,7 @@
 // Public interface of the benchmark engine: one benchmark object, configured through its
 // setters, run once, then read through result snapshots.
 
+#include "platform/isa_level.h"
 #include "records/job_kinds.h"
 #include "records/result_block.h"
 #include "records/suite_shape.h"
@@ -36,6 +37,9 @@ struct benchmark_info {
     const char* version;
     const char* cpu_name;
     int core_count; // logical processors, not the core count setting
+    // The instruction-set level of the optimized instance that the optimized jobs run:
+    // "x86-64", "x86-64-v3" or "x86-64-v4" (empty only in a record not from the object).
+    const char* optimized_isa = "";
 };
 
 // How the program was built, fixed at build time; the texts are static.
@@ -106,6 +110,10 @@ benchmark_status benchmark_set_mode(benchmark* object, int mode);
 // made; the previous comment then stays.
 benchmark_status benchmark_set_comment(benchmark* object, const char* comment);
 benchmark_status benchmark_set_callback(benchmark* object, const progress_callback* callback);
+// A new object runs the optimized instance of the highest level this processor and its
+// operating system can run. This forces a level instead; one they cannot run is
+// STATUS_BAD_ARGUMENT and changes nothing.
+benchmark_status benchmark_set_isa(benchmark* object, platform::isa_level level);
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
 
 // Plans the jobs and runs them all; STATUS_OK on success, otherwise why a job could not run.

@@ -16,11 +16,12 @@ constexpr int MAX_JOBS = 10;
 using thread_starter = platform::thread* (*)(platform::thread_function function, void* argument);
 
 // What the run loop runs on: the suite instance of each build variant and the way worker
-// threads start. A new object gets the real ones; tests hand in their own.
+// threads start. A new object gets the real ones, the optimized instance of the processor's
+// level; tests hand in their own.
 struct run_environment {
     const suite_instance* instances[BUILD_VARIANT_COUNT] = {
         &suite_unoptimized::instance, // VARIANT_NON_OPTIMIZED
-        &suite_optimized::instance,   // VARIANT_OPTIMIZED
+        &suite_optimized::instance,   // VARIANT_OPTIMIZED, the x86-64 baseline until chosen
     };
     thread_starter start_thread = platform::start_thread;
     // Seconds of a fixed piece of work, measured before and after every job.

@@ -22,7 +22,11 @@ struct value_generator {
         level = 1.0 + 0.0012345;
     }
 
-    double next() {
+    // Kept out of line on purpose. Inlined into the fills, two successive steps form a
+    // multiply followed by an add whose increment flips sign, and GCC 12's SLP vectoriser
+    // turns such pairs into vfmaddsub/vfmsubadd when AVX2 and FMA are available, despite
+    // -ffp-contract=off: one rounding where two are due. The fill is not timed.
+    [[gnu::noinline]] double next() {
         static const double offset = 1.1 * 0.0012345;
         static const double scale = 1.0 / 10.0;
         const double keep = 1.0 - increment;

@@ -5,6 +5,7 @@
 // its own namespace, so the instances link into one program side by side.
 
 #include "kernels/suite_records.h"
+#include "platform/isa_level.h"
 
 // The run of one kernel: its preparation, if it has one, then repetitions of its body, each
 // closed by one end-of-kernel call, until the accounting step ends the run.
@@ -17,7 +18,10 @@ using kernel_run_function = void (*)(kernel_space* space, kernel_timing* timing,
 using suite_entry = int (*)(worker_context* context);
 
 struct suite_instance {
-    const char* name; // "optimized" or "unoptimized"
+    const char* name; // "unoptimized", "optimized x86-64", "optimized x86-64-v3", ...
+    // The instruction-set level the instance was compiled for; the unoptimized one and the
+    // first optimized one are built for the baseline every x86-64 processor runs.
+    platform::isa_level isa_level;
     suite_entry entry;
 
     // Loop lengths and base repetition counts ([pass][kernel], kernel 0 unused) and the
@@ -48,13 +52,23 @@ struct suite_instance {
     int (*truncate_to_int)(double value);
 };
 
+// The optimized instances, one per instruction-set level, and the unoptimized one. Only a
+// processor that has a level's instructions may call into its instance.
 namespace suite_optimized {
+extern const suite_instance instance; // x86-64
+}
+namespace suite_optimized_v3 {
+extern const suite_instance instance;
+}
+namespace suite_optimized_v4 {
 extern const suite_instance instance;
 }
 namespace suite_unoptimized {
 extern const suite_instance instance;
 }
 
-// The entries of the two instances, also reachable as instance.entry.
+// The entries of the instances, also reachable as instance.entry.
 int run_suite_optimized(worker_context* context);
+int run_suite_optimized_v3(worker_context* context);
+int run_suite_optimized_v4(worker_context* context);
 int run_suite_unoptimized(worker_context* context);

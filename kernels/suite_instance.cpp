@@ -6,6 +6,7 @@ namespace SUITE_NAMESPACE {
 
 const suite_instance instance = {
     SUITE_DISPLAY_NAME,
+    SUITE_ISA_LEVEL,
     SUITE_ENTRY,
     nloops,
     lpass,

@@ -1,7 +1,8 @@
 #pragma once
 // Private to the suite's sources, which are compiled once per instance with SUITE_NAMESPACE
-// naming the instance's namespace and SUITE_ENTRY its entry: the functions and tables that
-// the instance value gathers, and the helpers the kernels share.
+// naming the instance's namespace, SUITE_ENTRY its entry, SUITE_DISPLAY_NAME its name and
+// SUITE_ISA_LEVEL its instruction-set level: the functions and tables that the instance
+// value gathers, and the helpers the kernels share.
 
 #ifndef SUITE_NAMESPACE
 #error "the suite's sources are compiled with SUITE_NAMESPACE set"

@@ -1,5 +1,6 @@
 #include "report/results_json.h"
 
+#include "platform/isa_level.h"
 #include "platform/machine_facts.h"
 #include "report/printing_rules.h"
 #include "report/score_spread.h"
@@ -40,6 +41,7 @@ json program_part(benchmark* object) {
                 {"version", info.version},
                 {"compiler", info.compiler},
                 {"kernel_flags", flags},
+                {"optimized_instruction_set", info.optimized_isa},
                 {"target_platform", build.target_platform}};
 }
 
@@ -98,7 +100,10 @@ json statistics_of(const result_block& block) {
     return statistics;
 }
 
-json job_part(const benchmark_job_info& job, const benchmark_results& results) {
+// The instruction-set level of the kernel build a job ran: the optimized jobs run the level
+// chosen for this machine, the non-optimized ones the baseline build.
+json job_part(const benchmark_job_info& job, const benchmark_results& results,
+              const char* optimized_isa) {
     const result_block& block = results.variants[job.build_variant].blocks[job.job_type];
     json rates = json::array();
     for (int kernel = 0; kernel < KERNEL_COUNT; ++kernel) {
@@ -108,6 +113,9 @@ json job_part(const benchmark_job_info& job, const benchmark_results& results) {
     }
     return json{{"type", job_type_names[job.job_type]},
                 {"build_variant", build_variant_names[job.build_variant]},
+                {"instruction_set", job.build_variant == VARIANT_OPTIMIZED
+                                        ? optimized_isa
+                                        : platform::isa_level_name(platform::ISA_X86_64)},
                 {"threads", job.thread_count},
                 {"time_per_kernel", job.time_per_kernel},
                 {"valid", block.valid != 0},
@@ -133,12 +141,14 @@ std::vector<std::string> warnings_of(const benchmark* object) {
 }
 
 // The jobs and scores of one repetition, under the keys a document has at its top level.
-void add_results(json& target, const benchmark* object) {
+void add_results(json& target, benchmark* object) {
+    benchmark_info info{};
+    benchmark_get_info(object, &info);
     benchmark_results results{};
     benchmark_get_results(object, &results);
     json jobs = json::array();
     for (const benchmark_job_info& job : jobs_of(object)) {
-        jobs.push_back(job_part(job, results));
+        jobs.push_back(job_part(job, results, info.optimized_isa));
     }
     json variants = json::object();
     for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {

@@ -1,6 +1,7 @@
 // The benchmark object: initial values, setters and their statuses, identification.
 
 #include "benchmark/benchmark_object.h"
+#include "benchmark/optimized_instances.h"
 #include "tests/allocation_failure.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,32 @@ TEST(BenchmarkObject, InfoBorrowsTheObjectsTexts) {
         EXPECT_NE(object->cpu_name.front(), ' ');
     }
     EXPECT_EQ(object->cpu_name, system_cpu_name());
+}
+
+TEST(BenchmarkObject, RunsTheHighestLevelTheMachineRunsUnlessAnotherIsForced) {
+    const platform::isa_level highest = platform::host_isa_level();
+    benchmark_ptr object = create();
+    benchmark_info info{};
+    benchmark_get_info(object.get(), &info);
+    EXPECT_STREQ(info.optimized_isa, platform::isa_level_name(highest));
+    EXPECT_EQ(object->environment.instances[VARIANT_OPTIMIZED], &optimized_instance(highest));
+
+    // Each level in turn on one object: those above the machine's are refused and leave the
+    // level forced before in place.
+    for (int level = platform::ISA_X86_64; level < platform::ISA_LEVEL_COUNT; ++level) {
+        const auto forced = static_cast<platform::isa_level>(level);
+        const bool runs = forced <= highest;
+        const platform::isa_level before =
+            object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
+        EXPECT_EQ(benchmark_set_isa(object.get(), forced), runs ? STATUS_OK : STATUS_BAD_ARGUMENT)
+            << platform::isa_level_name(forced);
+        const platform::isa_level now = runs ? forced : before;
+        EXPECT_EQ(object->environment.instances[VARIANT_OPTIMIZED], &optimized_instance(now));
+        benchmark_get_info(object.get(), &info);
+        EXPECT_STREQ(info.optimized_isa, platform::isa_level_name(now));
+    }
+    // The unoptimized instance stays the baseline build.
+    EXPECT_EQ(object->environment.instances[VARIANT_NON_OPTIMIZED], &suite_unoptimized::instance);
 }
 
 TEST(BenchmarkObject, SetCoresStatusAndValue) {

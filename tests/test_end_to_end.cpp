@@ -429,7 +429,10 @@ TEST_F(EndToEnd, RefusedValuesExitWithStatusTwoAndOneErrorLine) {
                                    "--repeat x",
                                    "--repeat 101",
                                    "--export-json \"\"",
-                                   "--compare a"};
+                                   "--compare a",
+                                   "--isa avx",
+                                   "--isa x86-64-v5",
+                                   "--isa"};
     for (const char* arguments : refused) {
         program_result result = run("-o " + in_quotes(report_name()) + " " + arguments);
         EXPECT_EQ(result.exit_status, 2) << arguments;
@@ -438,4 +441,31 @@ TEST_F(EndToEnd, RefusedValuesExitWithStatusTwoAndOneErrorLine) {
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << arguments << result.err;
     }
     EXPECT_TRUE(directory_is_empty());
+}
+
+TEST_F(EndToEnd, EachWideVectorLevelRunsWhereTheMachineHasItAndIsRefusedElsewhere) {
+    // The levels above the baseline use 32- and 64-byte registers, which a Windows stack
+    // slot may not be aligned for. Workstation mode with no time per kernel: the forced
+    // level's cross-check against the unoptimized instance, then two quick optimized jobs in
+    // worker threads. A level above the machine's is refused before anything runs.
+    const platform::isa_level highest = platform::host_isa_level();
+    for (const platform::isa_level level : {platform::ISA_X86_64_V3, platform::ISA_X86_64_V4}) {
+        const std::string name = platform::isa_level_name(level);
+        program_result result =
+            run("-t 0 -w -j 1 --isa " + name + " -o " + in_quotes(report_name()));
+        if (level <= highest) {
+            EXPECT_EQ(result.exit_status, 0) << name << ": " << result.err;
+            EXPECT_EQ(without_warnings(result.err), "") << name;
+            EXPECT_NE(result.out.find("Workstation | Optimized | Run 3/3 | Kernel 24/24"),
+                      std::string::npos)
+                << name;
+        } else {
+            EXPECT_EQ(result.exit_status, 2) << name;
+            EXPECT_EQ(result.out, "") << name;
+            EXPECT_EQ(result.err, "morvanic-benchmark: option --isa " + name +
+                                      ": this processor or its operating system cannot run "
+                                      "that level (its highest is " +
+                                      platform::isa_level_name(highest) + ")\n");
+        }
+    }
 }

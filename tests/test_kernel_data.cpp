@@ -326,19 +326,23 @@ TEST(KernelData, RewritesEveryOtherByte) {
     }
 }
 
-// Both compiled instances must fill the space with the same bits for every kernel and pass.
-TEST(KernelData, BothInstancesFillIdenticalBytes) {
+// Every optimized instance must fill the space with the same bits as the unoptimized one for
+// every kernel and pass.
+class KernelDataLevel : public OptimizedLevel {};
+INSTANTIATE_TEST_SUITE_P(Every, KernelDataLevel, every_isa_level(), optimized_level_test_name);
+
+TEST_P(KernelDataLevel, OptimizedAndUnoptimizedFillIdenticalBytes) {
     for (int pass = 0; pass < 3; ++pass) {
         initialised optimized;
         initialised unoptimized;
         for (int kernel = 1; kernel <= 24; ++kernel) {
-            optimized.run(suite_instances[0], pass, kernel);
-            unoptimized.run(suite_instances[1], pass, kernel);
+            optimized.run(this->optimized(), pass, kernel);
+            unoptimized.run(suite_unoptimized::instance, pass, kernel);
             ASSERT_EQ(0, std::memcmp(optimized.space.get(), unoptimized.space.get(),
                                      sizeof(kernel_space)))
                 << "pass " << pass << " kernel " << kernel;
             ASSERT_EQ(optimized.timing->k16_steps, unoptimized.timing->k16_steps);
-            expect_saved_copies_equal_sources(*optimized.space, "optimized");
+            expect_saved_copies_equal_sources(*optimized.space, this->optimized().name);
         }
     }
 }

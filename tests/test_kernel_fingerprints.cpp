@@ -207,15 +207,16 @@ TEST(KernelFingerprints, HashIsTheStandard64BitFnv1a) {
     }
 }
 
-TEST(KernelFingerprints, BothInstancesMatchTheOutsideReferenceAfterEveryKernel) {
+TEST(KernelFingerprints, EveryInstanceMatchesTheOutsideReferenceAfterEveryKernel) {
     const reference_file reference = read_reference();
     ASSERT_EQ(reference.problems, "");
     ASSERT_EQ(reference.rows, 288);
     ASSERT_EQ(reference.fingerprints.size(), 12u); // 2 multipliers × 2 group counts × 3 passes
 
     for (const auto& [c, expected] : reference.fingerprints) {
-        pass_check checks[2];
-        for (int i = 0; i < 2; ++i) {
+        // Every instance this machine runs; the unoptimized one comes last.
+        std::vector<pass_check> checks(suite_instances.size());
+        for (std::size_t i = 0; i < checks.size(); ++i) {
             pass_check& check = checks[i];
             check.instance = &suite_instances[i].get();
             check.images = run_pass(*check.instance, c);
@@ -227,15 +228,23 @@ TEST(KernelFingerprints, BothInstancesMatchTheOutsideReferenceAfterEveryKernel) 
                 }
             }
         }
-        if (same_fault(checks[0], checks[1])) {
-            ADD_FAILURE() << first_mismatch_report(c, checks[0], checks[1], expected.data());
-            continue;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (checks[i].first_mismatch != 0) {
-                ADD_FAILURE() << first_mismatch_report(c, checks[i], checks[1 - i],
-                                                       expected.data());
+        // Each optimized instance is judged beside the unoptimized one; a fault they share is
+        // reported once.
+        const pass_check& unoptimized = checks.back();
+        bool shared_reported = false;
+        for (std::size_t i = 0; i + 1 < checks.size(); ++i) {
+            if (same_fault(checks[i], unoptimized)) {
+                if (!shared_reported) {
+                    ADD_FAILURE() << first_mismatch_report(c, checks[i], unoptimized,
+                                                           expected.data());
+                }
+                shared_reported = true;
+            } else if (checks[i].first_mismatch != 0) {
+                ADD_FAILURE() << first_mismatch_report(c, checks[i], unoptimized, expected.data());
             }
+        }
+        if (!shared_reported && unoptimized.first_mismatch != 0) {
+            ADD_FAILURE() << first_mismatch_report(c, unoptimized, checks.front(), expected.data());
         }
     }
 }

@@ -1,6 +1,6 @@
-// The kernel sequence as a whole: both compiled instances leave the same bytes after every
-// kernel; every kernel writes only what it is documented to write; and a second repetition
-// changes the data only for the kernels that read their own earlier results.
+// The kernel sequence as a whole: every optimized instance leaves the same bytes as the
+// unoptimized one after every kernel; every kernel writes only what it is documented to write; and
+// a second repetition changes the data only for the kernels that read their own earlier results.
 
 #include "tests/kernel_run_fixture.h"
 
@@ -71,7 +71,10 @@ std::size_t first_difference(const std::vector<unsigned char>& a,
     return a.size();
 }
 
-TEST(KernelSequence, BothInstancesHoldTheSameBytesAfterEveryKernelOfEveryPass) {
+class KernelSequence : public OptimizedLevel {};
+INSTANTIATE_TEST_SUITE_P(Every, KernelSequence, every_isa_level(), optimized_level_test_name);
+
+TEST_P(KernelSequence, OptimizedAndUnoptimizedHoldTheSameBytesAfterEveryKernelOfEveryPass) {
     // Each instance runs the three passes one after the other on its own records, as the
     // driver does, so whatever carries over between passes (ir, the zone tail) is compared
     // too.
@@ -79,8 +82,8 @@ TEST(KernelSequence, BothInstancesHoldTheSameBytesAfterEveryKernelOfEveryPass) {
     suite_records unoptimized;
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
-        const sequence_recorder a = run_pass(suite_instances[0], optimized, pass);
-        const sequence_recorder b = run_pass(suite_instances[1], unoptimized, pass);
+        const sequence_recorder a = run_pass(this->optimized(), optimized, pass);
+        const sequence_recorder b = run_pass(suite_unoptimized::instance, unoptimized, pass);
         ASSERT_EQ(a.calls, 24);
         ASSERT_EQ(b.calls, 24);
         ASSERT_EQ(a.states.size(), 24u);

@@ -123,6 +123,12 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--repeat", "three"}, "--repeat"},
         {{"--repeat", "3x"}, "--repeat"},
         {{"--repeat", ""}, "--repeat"},
+        {{"--isa"}, "--isa"},
+        {{"--isa", "x86-64-v5"}, "--isa"},
+        {{"--isa", "avx"}, "--isa"},
+        {{"--isa", "x86-64-v2"}, "--isa"},
+        {{"--isa", "AUTO"}, "--isa"},
+        {{"--isa", ""}, "--isa"},
     };
     for (const bad_case& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};
@@ -141,6 +147,30 @@ TEST(Options, BackslashEndsADirectoryNameWhereItSeparatesDirectories) {
     // A separator inside the name is a directory to write into.
     const char* inside[] = {"morvanic-benchmark", "-o", "some/dir/r"};
     EXPECT_STREQ(parse_options(3, inside).params.report_name, "some/dir/r");
+}
+
+TEST(Options, IsaForcesALevelOrLeavesTheChoiceToTheMachine) {
+    const struct {
+        std::vector<const char*> arguments;
+        std::optional<platform::isa_level> isa; // none: auto
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"--isa", "auto"}, std::nullopt},
+        {{"--isa", "x86-64"}, platform::ISA_X86_64},
+        {{"--isa", "x86-64-v3"}, platform::ISA_X86_64_V3},
+        {{"--isa", "x86-64-v4"}, platform::ISA_X86_64_V4},
+        {{"--isa", "x86-64", "--isa", "auto"}, std::nullopt},
+        {{"--isa", "x86-64-v3", "-w"}, platform::ISA_X86_64_V3},
+        // Whole arguments only: an attached value is no option and ends parsing.
+        {{"--isa=x86-64", "--isa", "x86-64-v3"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"morvanic-benchmark"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        parse_outcome outcome = parse_options(static_cast<int>(argv.size()), argv.data());
+        ASSERT_EQ(outcome.action, parse_action::run) << c.arguments.size();
+        EXPECT_EQ(outcome.params.isa, c.isa) << c.arguments.size();
+    }
 }
 
 TEST(Options, UsageTextIsTheSevenLines) {

@@ -146,6 +146,7 @@ void expect_documented_keys(const json& document) {
         {"/program/compiler", kind::text},
         {"/program/kernel_flags/non_optimized", kind::text},
         {"/program/kernel_flags/optimized", kind::text},
+        {"/program/optimized_instruction_set", kind::text},
         {"/program/target_platform", kind::text},
         {"/machine/cpu", kind::text},
         {"/machine/logical_processors", kind::integer},
@@ -179,10 +180,15 @@ void expect_documented_keys(const json& document) {
     }
     EXPECT_EQ(document.at("schema_version"), 1);
     const std::pair<const char*, kind> job_keys[] = {
-        {"type", kind::text},       {"build_variant", kind::text},
-        {"threads", kind::integer}, {"time_per_kernel", kind::number},
-        {"valid", kind::boolean},   {"score", kind::number},
-        {"ratio", kind::number},    {"statistics", kind::object},
+        {"type", kind::text},
+        {"build_variant", kind::text},
+        {"instruction_set", kind::text},
+        {"threads", kind::integer},
+        {"time_per_kernel", kind::number},
+        {"valid", kind::boolean},
+        {"score", kind::number},
+        {"ratio", kind::number},
+        {"statistics", kind::object},
         {"rates", kind::array},
     };
     for (const json& job : document.at("jobs")) {
@@ -327,6 +333,7 @@ TEST_F(EndToEnd, VersionPrintsOneLineAndRunsNothing) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("morvanic-benchmark 3.0.0 (", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("; optimized -O"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" for x86-64"), std::string::npos) << "the level: " << result.out;
     EXPECT_NE(result.out.find(", non-optimized -O0"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line: " << result.out;
     EXPECT_TRUE(directory_is_empty());
