@@ -4,7 +4,8 @@
 #   supportedOS entry, longPathAware true and the UTF-8 active code page, each in its place
 #   (Windows starts nothing whose manifest is malformed; Wine starts it anyway);
 # - its code uses no instruction beyond the x86-64 baseline that Windows 10 x64 requires,
-#   except the C++ runtime's random-number instructions, which it uses only after cpuid.
+#   except the C++ runtime's random-number instructions, which it uses only after cpuid, and
+#   the kernel builds for higher levels, which run only where the run detected the level.
 #
 # cmake -DPROGRAM=<exe> -DVERSION=<x.y.z> -DWINDRES=<windres> -DOBJDUMP=<objdump> -P this-file
 
@@ -168,6 +169,12 @@ foreach(line IN LISTS lines)
         set(mnemonic ${CMAKE_MATCH_2})
         # libstdc++'s random_device reaches these helpers only when cpuid reports the feature.
         if(mnemonic MATCHES "^rd(rand|seed)$" AND function MATCHES "__x86_rd(rand|seed)")
+            continue()
+        endif()
+        # The kernel builds for the higher levels run only where the run's detection found
+        # the level; their functions all live in their own namespaces (a test of their
+        # symbols makes sure) or are their entries.
+        if(function MATCHES "^(_ZZ?N[0-9]+suite_optimized_v[34]|_Z[0-9]+run_suite_optimized_v[34])")
             continue()
         endif()
         math(EXPR found "${found} + 1")
