@@ -293,11 +293,8 @@ void write_html_page(std::FILE* out, const benchmark_info& info, const benchmark
 namespace {
 
 void write_html_of_object(std::FILE* out, benchmark* object) {
-    benchmark_info info{};
-    benchmark_get_info(object, &info);
-    benchmark_results results{};
-    benchmark_get_results(object, &results);
-    write_html_page(out, info, results);
+    const report_snapshot snapshot = take_report_snapshot(object);
+    write_html_page(out, snapshot.info, snapshot.results);
 }
 
 } // namespace
@@ -311,9 +308,6 @@ benchmark_status report_write_html_file(const char* file_name, const benchmark_i
 }
 
 benchmark_status report_write_html(benchmark* object, const char* file_name) {
-    benchmark_info info{};
-    benchmark_get_info(object, &info);
-    benchmark_results results{};
-    benchmark_get_results(object, &results);
-    return report_write_html_file(file_name, info, results);
+    const report_snapshot snapshot = take_report_snapshot(object);
+    return report_write_html_file(file_name, snapshot.info, snapshot.results);
 }

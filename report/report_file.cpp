@@ -13,3 +13,10 @@ benchmark_status write_report_file(const char* file_name, output_mode mode,
     errno = reason;
     return STATUS_REPORT_FAILED;
 }
+
+report_snapshot take_report_snapshot(benchmark* object) {
+    report_snapshot snapshot{};
+    benchmark_get_info(object, &snapshot.info);
+    benchmark_get_results(object, &snapshot.results);
+    return snapshot;
+}

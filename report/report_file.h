@@ -16,3 +16,10 @@ using report_body_writer = void (*)(std::FILE* out, const benchmark_info& info,
 benchmark_status write_report_file(const char* file_name, output_mode mode,
                                    report_body_writer write_body, const benchmark_info& info,
                                    const benchmark_results& results);
+
+// The identification and a result snapshot of a run, as a report body takes them.
+struct report_snapshot {
+    benchmark_info info;
+    benchmark_results results;
+};
+report_snapshot take_report_snapshot(benchmark* object);

@@ -112,11 +112,8 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
 namespace {
 
 void write_text_of_object(std::FILE* out, benchmark* object) {
-    benchmark_info info{};
-    benchmark_get_info(object, &info);
-    benchmark_results results{};
-    benchmark_get_results(object, &results);
-    write_text_report(out, info, results);
+    const report_snapshot snapshot = take_report_snapshot(object);
+    write_text_report(out, snapshot.info, snapshot.results);
 }
 
 } // namespace
@@ -130,9 +127,6 @@ benchmark_status report_write_text_file(const char* file_name, const benchmark_i
 }
 
 benchmark_status report_write_text(benchmark* object, const char* file_name) {
-    benchmark_info info{};
-    benchmark_get_info(object, &info);
-    benchmark_results results{};
-    benchmark_get_results(object, &results);
-    return report_write_text_file(file_name, info, results);
+    const report_snapshot snapshot = take_report_snapshot(object);
+    return report_write_text_file(file_name, snapshot.info, snapshot.results);
 }
