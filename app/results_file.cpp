@@ -29,16 +29,9 @@ benchmark_status write_results_file(const std::string& file_name, const results_
                                     const std::vector<benchmark*>& repetitions) {
     // Built before the file is opened, so that running out of memory leaves no temporary.
     const std::string text = results_json_text(run, repetitions);
-    output_file file(file_name);
-    int reason = stage_output_file(file, output_mode::binary, [&](std::FILE* out) {
+    const int reason = write_output_file(file_name, output_mode::binary, [&](std::FILE* out) {
         std::fwrite(text.data(), 1, text.size(), out);
     });
-    if (reason == 0) {
-        reason = file.check_target();
-    }
-    if (reason == 0) {
-        reason = file.commit();
-    }
     if (reason != 0) {
         say_cannot_write(file_name, reason);
         return STATUS_REPORT_FAILED;

@@ -25,3 +25,14 @@ struct fake_environment {
         object.environment.speed_probe = speed_probe;
     }
 };
+
+// How many result blocks of the object a job has filled.
+inline int valid_blocks(const benchmark& object) {
+    int count = 0;
+    for (const auto& row : object.results) {
+        for (const result_block& block : row) {
+            count += block.valid;
+        }
+    }
+    return count;
+}

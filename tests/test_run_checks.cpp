@@ -72,16 +72,6 @@ void planted_run_kernels(kernel_space* space, kernel_timing* timing, suite_param
     flip_planted_bit(timing->pass_index, KERNEL_COUNT);
 }
 
-int valid_blocks(const benchmark& object) {
-    int count = 0;
-    for (const auto& row : object.results) {
-        for (const result_block& block : row) {
-            count += block.valid;
-        }
-    }
-    return count;
-}
-
 class RunChecks : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -106,16 +106,6 @@ benchmark configured(int mode, int cores, double seconds) {
     return object;
 }
 
-int valid_blocks(const benchmark& object) {
-    int count = 0;
-    for (const auto& row : object.results) {
-        for (const result_block& block : row) {
-            count += block.valid;
-        }
-    }
-    return count;
-}
-
 // Runs the engine on the suites and thread starter a test chooses; the real ones unless it
 // says otherwise.
 class run_loop_test : public ::testing::Test {
