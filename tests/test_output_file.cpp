@@ -268,7 +268,7 @@ TEST_F(OutputFile, TheWholeNewFileReachesTheDeviceBeforeItTakesTheTargetsName) {
     const auto synced = std::find_if(syncs.begin(), syncs.end(), [&](const sync_record& sync) {
         return sync.device == target.st_dev && sync.inode == target.st_ino;
     });
-    ASSERT_NE(synced, syncs.end()) << "the new file was never synced";
+    ASSERT_TRUE(synced != syncs.end()) << "the new file was never synced";
     EXPECT_NE(std::filesystem::path(synced->name).filename(), "r.txt")
         << "synced only after it took the target's name";
     EXPECT_EQ(synced->size, 12) << "synced before all of it was written";
