@@ -99,14 +99,23 @@ TEST_F(OutputFile, ABodyThatThrowsLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(OutputFile, AStreamAlreadyInErrorKeepsTheOldFileThoughNothingIsLeftToFlush) {
     write("r.txt", "old");
-    const int reason = write_output_file(path_of("r.txt"), output_mode::binary, [](std::FILE* out) {
-        std::fputs("new, with a part lost", out);
-        std::fflush(out);
-        // A read from the write-only stream fails and marks it in error, as a lost write
-        // does; the close then finds nothing left to flush that could fail again.
-        std::fgetc(out);
-        EXPECT_TRUE(std::ferror(out));
-    });
+    bool marked = false;
+    const int reason =
+        write_output_file(path_of("r.txt"), output_mode::binary, [&](std::FILE* out) {
+            std::fputs("new, with a part lost", out);
+            std::fflush(out);
+            // A read from the write-only stream fails and marks it in error, as a lost write
+            // does; the close then finds nothing left to flush that could fail again.
+            std::fgetc(out);
+            marked = std::ferror(out) != 0;
+        });
+#ifdef _WIN32
+    if (!marked) {
+        // Wine's C runtime fails the read without marking the stream.
+        GTEST_SKIP() << "this C runtime does not mark a stream in error after a failed read";
+    }
+#endif
+    ASSERT_TRUE(marked) << "the body could not put the stream in error";
     EXPECT_NE(reason, 0);
     EXPECT_EQ(contents_of("r.txt"), "old");
     EXPECT_EQ(names(), names_list{"r.txt"});
