@@ -1,5 +1,6 @@
-// The run stage of the front end: the summary after a run, and one clear error line when the
-// run fails. The suites are replaced by quick fakes, so nothing here measures anything.
+// The run stage of the front end: the summary after a run, one clear error line when the run
+// fails, and the cross-check that repeated runs share. The suites are replaced by quick fakes,
+// so nothing here measures anything.
 
 #include "app/repeated_run_stage.h"
 #include "app/run_stage.h"
