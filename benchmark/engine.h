@@ -84,17 +84,6 @@ struct benchmark_verification {
     bool operator==(const benchmark_verification&) const = default;
 };
 
-// One planned job and the speed probe around it: seconds of the same fixed work just before
-// and just after the job (0 for a job that did not run).
-struct benchmark_job_info {
-    int job_type;
-    int build_variant;
-    int thread_count;
-    double time_per_kernel;
-    double probe_before;
-    double probe_after;
-};
-
 struct benchmark;
 
 benchmark* benchmark_create();
@@ -132,14 +121,6 @@ benchmark_verification* benchmark_get_verification(const benchmark* object,
 // unless the verification passed, STATUS_ALREADY_RUN for an object that has run.
 benchmark_status benchmark_set_verification(benchmark* object,
                                             const benchmark_verification* verification);
-// The planned jobs in run order: copies up to capacity of them and returns how many there are.
-int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity);
-
-// Doubts about a finished run's figures, one text each, without a line end: rates that are
-// not finite and positive, a time per kernel too short for the suite's clock, a machine
-// whose speed changed during a job. The texts stay valid until benchmark_destroy.
-int benchmark_get_warning_count(const benchmark* object);
-const char* benchmark_get_warning(const benchmark* object, int index);
 
 // Machine probes.
 int system_core_count();

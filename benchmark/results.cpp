@@ -73,23 +73,3 @@ benchmark_status benchmark_set_verification(benchmark* object,
     object->verification = *verification;
     return STATUS_OK;
 }
-
-int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity) {
-    for (int i = 0; i < object->job_count && i < capacity; ++i) {
-        const benchmark_job& job = object->jobs[i];
-        jobs[i] = benchmark_job_info{job.job_type,        job.build_variant, job.thread_count,
-                                     job.time_per_kernel, job.probe_before,  job.probe_after};
-    }
-    return object->job_count;
-}
-
-int benchmark_get_warning_count(const benchmark* object) {
-    return static_cast<int>(object->warnings.size());
-}
-
-const char* benchmark_get_warning(const benchmark* object, int index) {
-    if (index < 0 || index >= benchmark_get_warning_count(object)) {
-        return nullptr;
-    }
-    return object->warnings[index].c_str();
-}

@@ -53,7 +53,10 @@ struct repetition_record {
     // As the result snapshot derives them (complete_variant): the filed blocks, stand-ins for
     // a missing multi-core or quad-core block, the scores and the ratios; by build_variant.
     variant_results variants[BUILD_VARIANT_COUNT]{};
-    std::vector<std::string> warnings; // this repetition's own, without a prefix
+    // Doubts about its figures, without a prefix or line end: rates that are not finite and
+    // positive, a time per kernel too short for the suite's clock, a machine whose speed
+    // changed during a job.
+    std::vector<std::string> warnings;
 
     bool operator==(const repetition_record&) const = default;
 };
