@@ -2,7 +2,6 @@
 // fails, and the cross-check that repeated runs share. The suites are replaced by quick fakes,
 // so nothing here measures anything.
 
-#include "app/repeated_run_stage.h"
 #include "app/run_stage.h"
 #include "benchmark/benchmark_object.h"
 #include "benchmark/verification.h"
@@ -186,11 +185,7 @@ TEST_F(RunStage, RepetitionsCarryTheCrossCheckTheFirstOneMade) {
         environment.install(*repetition);
         repetitions.push_back(repetition);
     }
-    int median = -1;
-    std::vector<std::string> printed;
-    ASSERT_EQ(
-        run_repetitions_and_print_summary(repetitions, &median, &printed, out.get(), err.get()),
-        STATUS_OK);
+    ASSERT_EQ(run_repetitions_or_report_failure(repetitions, out.get(), err.get()), STATUS_OK);
     EXPECT_EQ(checked_passes, PASS_COUNT);
 
     instance_fingerprints expected{};
