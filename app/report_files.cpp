@@ -4,8 +4,11 @@
 #include "app/report_files.h"
 
 #include "app/console_text.h"
+#include "platform/file_system.h"
+#include "platform/guarded_files.h"
 #include "report/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,15 +32,48 @@ void say_cannot_write(const std::string& file_name, int reason) {
                std::strerror(reason));
 }
 
+void say_cannot_lock(const char* report_name, const std::string& why) {
+    print_text(stderr, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
+               html_report_name(report_name).c_str(), text_report_name(report_name).c_str(),
+               why.c_str());
+}
+
+std::string lock_file_failure(const char* report_name, int reason) {
+    return "lock file \"" + report_lock_file_name(report_name) + "\": " + std::strerror(reason);
+}
+
 } // namespace
+
+std::string html_report_name(const char* report_name) {
+    return report_name + std::string(report_files[0].extension);
+}
+
+std::string text_report_name(const char* report_name) {
+    return report_name + std::string(report_files[1].extension);
+}
+
+std::string report_lock_file_name(const char* report_name) {
+    return platform::directory_part(report_name) + REPORT_LOCK_FILE_NAME;
+}
 
 benchmark_status check_report_destinations(const char* report_name) {
     for (const report_file& report : report_files) {
         const std::string file_name = report_name + std::string(report.extension);
+        if (const std::string unusable = platform::unusable_file_name(file_name);
+            !unusable.empty()) {
+            print_text(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       file_name.c_str(), unusable.c_str());
+            return STATUS_REPORT_FAILED;
+        }
         if (const int reason = check_output_file(file_name)) {
             say_cannot_write(file_name, reason);
             return STATUS_REPORT_FAILED;
         }
+    }
+    platform::file_lock lock;
+    if (const int reason = lock.open(report_lock_file_name(report_name))) {
+        say_cannot_lock(report_name, lock_file_failure(report_name, reason));
+        return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;
 }
@@ -64,6 +100,24 @@ benchmark_status write_report_files(benchmark* object, const char* report_name) 
     }
     if (!all_ready) {
         return STATUS_REPORT_FAILED; // the temporaries go with the file objects
+    }
+    // Another run replacing the same pair now waits until both of these are in place.
+    platform::file_lock lock;
+    int lock_reason = lock.open(report_lock_file_name(report_name));
+    if (lock_reason == 0) {
+        lock_reason = lock.acquire(REPORT_LOCK_PATIENCE);
+    }
+    if (lock_reason == ETIMEDOUT) {
+        say_cannot_lock(report_name,
+                        "another run has held the lock file \"" +
+                            report_lock_file_name(report_name) + "\" for " +
+                            std::to_string(REPORT_LOCK_PATIENCE.count()) +
+                            " s; the old reports stay as they were");
+        return STATUS_REPORT_FAILED;
+    }
+    if (lock_reason != 0) {
+        say_cannot_lock(report_name, lock_file_failure(report_name, lock_reason));
+        return STATUS_REPORT_FAILED;
     }
     benchmark_status status = STATUS_OK;
     for (output_file& file : files) {

@@ -3,6 +3,7 @@
 #include "app/console_text.h"
 #include "app/front_end.h"
 #include "app/results_reading.h"
+#include "records/visible_text.h"
 #include "report/printing_rules.h"
 
 #include <algorithm>
@@ -23,8 +24,17 @@ struct compared_files {
     const read_results& current;
 };
 
+// Every text from a file or a file name goes through visible_text before it is printed, so
+// that a file cannot pass control sequences to the terminal or cut a line short.
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    std::string shown = "\"";
+    shown += visible_text(text);
+    shown += '"';
+    return shown;
+}
+
+std::string job_label(const read_job& job) {
+    return visible_text(job.type) + ", " + visible_text(job.build_variant);
 }
 
 // The differences that make the ratios doubtful, one line each.
@@ -39,8 +49,8 @@ std::vector<std::string> doubts(const compared_files& files) {
         }
     };
     differ("processors", quoted(a.cpu), quoted(b.cpu));
-    differ("program versions", a.version, b.version);
-    differ("modes", a.mode, b.mode);
+    differ("program versions", visible_text(a.version), visible_text(b.version));
+    differ("modes", visible_text(a.mode), visible_text(b.mode));
     char seconds[2][64];
     std::snprintf(seconds[0], sizeof seconds[0], "%g s", a.time_per_kernel);
     std::snprintf(seconds[1], sizeof seconds[1], "%g s", b.time_per_kernel);
@@ -51,7 +61,7 @@ std::vector<std::string> doubts(const compared_files& files) {
         if (results->verdict != "passed") {
             lines.push_back(
                 std::string("the cross-check of the kernel instances did not pass in ") +
-                quoted(name) + " (" + results->verdict + ")");
+                quoted(name) + " (" + visible_text(results->verdict) + ")");
         }
     }
     for (const auto& [side, mine, other] :
@@ -62,8 +72,8 @@ std::vector<std::string> doubts(const compared_files& files) {
                     return o.type == job.type && o.build_variant == job.build_variant;
                 });
             if (!shared) {
-                lines.push_back(std::string("only the ") + side + " has the job " + job.type +
-                                ", " + job.build_variant);
+                lines.push_back(std::string("only the ") + side + " has the job " +
+                                job_label(job));
             }
         }
     }
@@ -130,8 +140,8 @@ const read_job* find_job(const read_results& results, const read_job& like) {
 void print_comparison(std::FILE* out, const compared_files& files) {
     const read_results& a = files.baseline;
     const read_results& b = files.current;
-    print_text(out, "Baseline: %s\n", files.baseline_name);
-    print_text(out, "New:      %s\n", files.new_name);
+    print_text(out, "Baseline: %s\n", visible_text(files.baseline_name).c_str());
+    print_text(out, "New:      %s\n", visible_text(files.new_name).c_str());
     for (const std::string& line : doubts(files)) {
         print_text(out, "Warning: %s\n", line.c_str());
     }
@@ -144,7 +154,7 @@ void print_comparison(std::FILE* out, const compared_files& files) {
         if (other == nullptr) {
             continue;
         }
-        const std::string label = job.type + ", " + job.build_variant;
+        const std::string label = job_label(job);
         scores.push_back(
             table_row{label, job.score, other->score,
                       within_spread(job.score, other->score, job.spread, other->spread)});
@@ -184,7 +194,7 @@ int compare_results_files(const char* baseline_file, const char* new_file, std::
         std::string error;
         read[i] = read_results_file(names[i], &error);
         if (!read[i]) {
-            print_text(err, "morvanic-benchmark: cannot compare \"%s\": %s\n", names[i],
+            print_text(err, "morvanic-benchmark: cannot compare %s: %s\n", quoted(names[i]).c_str(),
                        error.c_str());
             return EXIT_STATUS_BAD_INPUT;
         }

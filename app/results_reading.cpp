@@ -1,15 +1,14 @@
 #include "app/results_reading.h"
 
-#include "platform/file_system.h"
+#include "app/options.h"
+#include "platform/guarded_files.h"
+#include "report/json_document.h"
 #include "report/results_json.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -48,13 +47,20 @@ double number_at(const json& object, const std::string& path, const char* key) {
     return value.get<double>();
 }
 
-int integer_at(const json& object, const std::string& path, const char* key) {
+// A whole number from lowest to highest; any other number is refused, never cut to fit.
+int integer_at(const json& object, const std::string& path, const char* key, int lowest,
+               int highest) {
     const json& value = member(object, path, key);
+    const std::string where = path.empty() ? key : path + "." + key;
     if (!value.is_number_integer()) {
-        throw bad_key{"key \"" + (path.empty() ? key : path + "." + key) +
-                      "\" is not a whole number"};
+        throw bad_key{"key \"" + where + "\" is not a whole number"};
     }
-    return value.get<int>();
+    const std::optional<long long> number = whole_number_in_range(value, lowest, highest);
+    if (!number) {
+        throw bad_key{"key \"" + where + "\" is " + value.dump() + ", outside " +
+                      std::to_string(lowest) + " to " + std::to_string(highest)};
+    }
+    return static_cast<int>(*number);
 }
 
 const json& array_at(const json& object, const std::string& path, const char* key) {
@@ -105,19 +111,25 @@ void add_job_spreads(const json& document, read_results& results) {
 
 read_results results_of(const json& document) {
     read_results results;
-    results.schema_version = integer_at(document, "", "schema_version");
-    if (results.schema_version != RESULTS_SCHEMA_VERSION) {
-        throw bad_key{"schema version " + std::to_string(results.schema_version) +
-                      ", but this program reads version " + std::to_string(RESULTS_SCHEMA_VERSION)};
+    const json& schema = member(document, "", "schema_version");
+    if (!schema.is_number_integer()) {
+        throw bad_key{"key \"schema_version\" is not a whole number"};
     }
+    if (whole_number_in_range(schema, RESULTS_SCHEMA_VERSION, RESULTS_SCHEMA_VERSION) !=
+        RESULTS_SCHEMA_VERSION) {
+        throw bad_key{"schema version " + schema.dump() + ", but this program reads version " +
+                      std::to_string(RESULTS_SCHEMA_VERSION)};
+    }
+    results.schema_version = RESULTS_SCHEMA_VERSION;
     results.version = text_at(member(document, "", "program"), "program", "version");
     results.cpu = text_at(member(document, "", "machine"), "machine", "cpu");
     const json& run = member(document, "", "run");
     results.mode = text_at(run, "run", "mode");
     results.time_per_kernel = number_at(run, "run", "time_per_kernel");
-    results.thread_count = integer_at(run, "run", "thread_count");
+    results.thread_count = integer_at(run, "run", "thread_count", 1, MAX_READ_THREAD_COUNT);
     results.verdict = text_at(member(run, "run", "verification"), "run.verification", "verdict");
-    results.repetitions = integer_at(run, "run", "repetitions");
+    results.repetitions =
+        integer_at(run, "run", "repetitions", 1, static_cast<int>(MAX_REPEAT_COUNT));
     const json& jobs = array_at(document, "", "jobs");
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         results.jobs.push_back(job_at(jobs, i));
@@ -132,36 +144,15 @@ read_results results_of(const json& document) {
     return results;
 }
 
-// The whole file, or the errno value of the failure.
-int read_whole_file(const std::string& file_name, std::string* text) {
-    std::FILE* opened = nullptr;
-    if (const int reason = platform::open_file_for_reading(file_name, &opened)) {
-        return reason;
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
-    char buffer[65536];
-    errno = 0;
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text->append(buffer, count);
-    }
-    if (std::ferror(file.get())) {
-        return errno != 0 ? errno : EIO; // a directory on Linux fails here, with EISDIR
-    }
-    return 0;
-}
-
 } // namespace
 
 std::optional<read_results> read_results_file(const std::string& file_name, std::string* error) {
     std::string text;
-    if (const int reason = read_whole_file(file_name, &text)) {
-        *error = std::strerror(reason);
+    if (!platform::read_small_regular_file(file_name, RESULTS_FILE_SIZE_LIMIT, &text, error)) {
         return std::nullopt;
     }
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        *error = "not a JSON document";
+    json document;
+    if (!parse_whole_json_document(text, &document, error)) {
         return std::nullopt;
     }
     try {

@@ -1,0 +1,70 @@
+#include "report/json_document.h"
+
+namespace {
+
+// Accepts every value and remembers nothing: parsing with it only tells where a document
+// ends.
+struct document_end_finder : nlohmann::json_sax<nlohmann::json> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
+// Whether the text starts with a whole JSON document, whatever follows it.
+bool starts_with_document(const std::string& text) {
+    document_end_finder finder;
+    return nlohmann::json::sax_parse(text, &finder, nlohmann::json::input_format_t::json, false);
+}
+
+} // namespace
+
+bool parse_whole_json_document(const std::string& text, nlohmann::json* document,
+                               std::string* problem) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        *problem = "a NUL byte at offset " + std::to_string(nul);
+        return false;
+    }
+    try {
+        *document = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::parse_error&) {
+        // A document that parses when the rest of the text is allowed is followed by bytes.
+        if (starts_with_document(text)) {
+            *problem = "bytes after the JSON document";
+        } else {
+            *problem = "not a JSON document";
+        }
+        return false;
+    }
+}
+
+std::optional<long long> whole_number_in_range(const nlohmann::json& value, long long lowest,
+                                               long long highest) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        if (highest >= 0 && number <= static_cast<unsigned long long>(highest) &&
+            static_cast<long long>(number) >= lowest) {
+            return static_cast<long long>(number);
+        }
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<long long>();
+        if (number >= lowest && number <= highest) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
