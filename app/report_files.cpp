@@ -70,8 +70,10 @@ benchmark_status check_report_destinations(const char* report_name) {
             return STATUS_REPORT_FAILED;
         }
     }
+    // The lock file is only looked at: it is created when the reports are written.
     platform::file_lock lock;
-    if (const int reason = lock.open(report_lock_file_name(report_name))) {
+    const int reason = lock.open(report_lock_file_name(report_name), false);
+    if (reason != 0 && reason != ENOENT) {
         say_cannot_lock(report_name, lock_file_failure(report_name, reason));
         return STATUS_REPORT_FAILED;
     }

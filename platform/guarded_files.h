@@ -53,9 +53,10 @@ class file_lock {
     file_lock(const file_lock&) = delete;
     file_lock& operator=(const file_lock&) = delete;
 
-    // Opens the lock file, creating it when missing, without locking it. Refuses anything
-    // but a regular file (and a symbolic link at the name). 0 or an errno value.
-    int open(const std::string& lock_file_name);
+    // Opens the lock file without locking it, creating it when missing if create is set
+    // (otherwise a missing file gives ENOENT and nothing is created). Refuses anything but a
+    // regular file, a symbolic link at the name included. 0 or an errno value.
+    int open(const std::string& lock_file_name, bool create = true);
     // Takes the lock of the open file, waiting for it at most patience. 0, ETIMEDOUT when
     // another holder kept it that long, or another errno value.
     int acquire(std::chrono::milliseconds patience);

@@ -112,11 +112,11 @@ bool same_directory_entry(const std::string& a, const std::string& b) {
     return directory_a == directory_b;
 }
 
-int file_lock::open(const std::string& lock_file_name) {
+int file_lock::open(const std::string& lock_file_name, bool create) {
     release();
     // Read and write, since a lock over NFS is a write lock; read-only when the file belongs
     // to another user who made it so. Never through a link, never waiting on a pipe.
-    const int flags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int flags = (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int opened = ::open(lock_file_name.c_str(), O_RDWR | flags, 0666);
     if (opened < 0 && errno == EACCES) {
         opened = ::open(lock_file_name.c_str(), O_RDONLY | flags, 0666);

@@ -176,7 +176,7 @@ bool same_directory_entry(const std::string& a, const std::string& b) {
                                 static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
 }
 
-int file_lock::open(const std::string& lock_file_name) {
+int file_lock::open(const std::string& lock_file_name, bool create) {
     release();
     if (!unusable_file_name(lock_file_name).empty()) {
         return EINVAL;
@@ -189,7 +189,7 @@ int file_lock::open(const std::string& lock_file_name) {
     const auto open_with = [&](DWORD access) {
         return CreateFileW(wide.c_str(), access,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                            nullptr);
     };
     HANDLE opened = open_with(GENERIC_READ | GENERIC_WRITE);

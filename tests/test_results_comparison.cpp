@@ -214,6 +214,27 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
          "key \"jobs[0].rates\" does not hold 24 kernels"},
         {"no-rate.json", without([](json& d) { d["jobs"][0]["rates"][3].erase("mflops"); }).dump(),
          "missing key \"jobs[0].rates[3].mflops\""},
+        // Whole numbers are refused outside their range, never cut to fit an int.
+        {"schema-wraps.json", without([](json& d) { d["schema_version"] = 4294967297; }).dump(),
+         "schema version 4294967297, but this program reads version 1"},
+        {"schema-huge.json",
+         without([](json& d) { d["schema_version"] = 18446744073709551615u; }).dump(),
+         "schema version 18446744073709551615, but this program reads version 1"},
+        {"threads-wrap.json", without([](json& d) { d["run"]["thread_count"] = 4294967297; }).dump(),
+         "key \"run.thread_count\" is 4294967297, outside 1 to 65536"},
+        {"threads-zero.json", without([](json& d) { d["run"]["thread_count"] = 0; }).dump(),
+         "key \"run.thread_count\" is 0, outside 1 to 65536"},
+        {"threads-float.json", without([](json& d) { d["run"]["thread_count"] = 1.5; }).dump(),
+         "key \"run.thread_count\" is not a whole number"},
+        {"repetitions.json", without([](json& d) { d["run"]["repetitions"] = -1; }).dump(),
+         "key \"run.repetitions\" is -1, outside 1 to 100"},
+        // The whole file is the document.
+        {"nul-garbage.json", results_document(1.0).dump() + std::string(1, '\0') + "garbage",
+         "a NUL byte at offset " + std::to_string(results_document(1.0).dump().size())},
+        {"garbage.json", results_document(1.0).dump() + "\n{}", "bytes after the JSON document"},
+        {"two-numbers.json", "1 2", "bytes after the JSON document"},
+        {"nul-first.json", std::string(1, '\0') + results_document(1.0).dump(),
+         "a NUL byte at offset 0"},
     };
     for (const auto& c : cases) {
         const std::string bad = file(c.name, c.text);
@@ -225,9 +246,51 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
             EXPECT_EQ(result.out, "") << c.name;
         }
     }
+    // Only regular files are read, and only up to the size limit.
+    std::filesystem::create_directory(missing("dir.json"));
+    const std::string huge = file("huge.json", results_document(1.0).dump());
+    std::filesystem::resize_file(huge, (64u << 20) + 1);
+    for (const auto& [bad, what] :
+         {std::pair<std::string, std::string>{missing("dir.json"), std::strerror(EISDIR)},
+          std::pair<std::string, std::string>{huge, "larger than 67108864 bytes"}}) {
+        const outcome result = compare(good, bad);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "morvanic-benchmark: cannot compare \"" + bad + "\": " + what + "\n");
+    }
     const std::string absent = missing("absent.json");
     const outcome result = compare(good, absent);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "morvanic-benchmark: cannot compare \"" + absent +
                               "\": " + std::strerror(ENOENT) + "\n");
+}
+
+TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrittenOut) {
+    // Every text a comparison prints from a file, each carrying what would erase the warning
+    // lines, hide text, clear the screen, set the title or cut the line at a NUL.
+    const std::string erase = "\x1b[2K\r";
+    json hostile = results_document(100.0);
+    hostile["program"]["version"] = "9" + erase + "fake line";
+    hostile["machine"]["cpu"] = std::string("A\0B", 3) + "\x1b[8m";
+    hostile["run"]["mode"] = "\x1b[2J\x1b[H";
+    hostile["run"]["verification"]["verdict"] = "\x1b]0;title\x07\xc2\x9b" "1A";
+    hostile["jobs"][0]["type"] = "Manual\x1b[1A";
+    json extra = hostile["jobs"][0];
+    extra["build_variant"] = "x\x7f\xe2\x80\xae";
+    hostile["jobs"].push_back(extra);
+    const std::string name = file("hostile\x1b[31m.json", hostile);
+    const outcome result = compare(file("good.json", results_document(100.0)), name);
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (std::size_t i = 0; i < result.out.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(result.out[i]);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i;
+        EXPECT_NE(byte, 0x7f) << "at " << i;
+        if (byte == 0xc2) {
+            EXPECT_GE(static_cast<unsigned char>(result.out[i + 1]), 0xa0) << "C1 at " << i;
+        }
+    }
+    for (const char* shown : {"9\\u001b[2K\\u000dfake line", "\"A\\u0000B\\u001b[8m\"",
+                              "\\u001b[2J\\u001b[H (new)", "\\u001b]0;title\\u0007\\u009b1A",
+                              "Manual\\u001b[1A, x\\u007f\\u202e", "hostile\\u001b[31m.json"}) {
+        EXPECT_NE(result.out.find(shown), std::string::npos) << shown << "\n" << result.out;
+    }
 }
