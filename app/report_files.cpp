@@ -110,11 +110,10 @@ benchmark_status write_report_files(benchmark* object, const char* report_name) 
         lock_reason = lock.acquire(REPORT_LOCK_PATIENCE);
     }
     if (lock_reason == ETIMEDOUT) {
-        say_cannot_lock(report_name,
-                        "another run has held the lock file \"" +
-                            report_lock_file_name(report_name) + "\" for " +
-                            std::to_string(REPORT_LOCK_PATIENCE.count()) +
-                            " s; the old reports stay as they were");
+        say_cannot_lock(report_name, "another run has held the lock file \"" +
+                                         report_lock_file_name(report_name) + "\" for " +
+                                         std::to_string(REPORT_LOCK_PATIENCE.count()) +
+                                         " s; the old reports stay as they were");
         return STATUS_REPORT_FAILED;
     }
     if (lock_reason != 0) {

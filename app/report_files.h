@@ -21,8 +21,9 @@ std::string report_lock_file_name(const char* report_name);
 
 // Before the run: whether report_name.html and report_name.txt can be written (see
 // check_output_file; a name that the system cannot have, such as a Windows device, is
-// refused with its reason) and their lock file opened. STATUS_OK when both can; otherwise STATUS_REPORT_FAILED, after one error line
-// on standard error naming the first file that cannot be written and why.
+// refused with its reason) and their lock file opened. STATUS_OK when both can; otherwise
+// STATUS_REPORT_FAILED, after one error line on standard error naming the first file that cannot be
+// written and why.
 benchmark_status check_report_destinations(const char* report_name);
 
 // Writes report_name.html and report_name.txt as a pair: both are written in full to

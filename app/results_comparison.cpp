@@ -72,8 +72,7 @@ std::vector<std::string> doubts(const compared_files& files) {
                     return o.type == job.type && o.build_variant == job.build_variant;
                 });
             if (!shared) {
-                lines.push_back(std::string("only the ") + side + " has the job " +
-                                job_label(job));
+                lines.push_back(std::string("only the ") + side + " has the job " + job_label(job));
             }
         }
     }

@@ -46,8 +46,7 @@ struct descriptor {
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
                              std::string* reason) {
     // O_NONBLOCK: opening a named pipe without a writer, or a device, returns at once.
-    const descriptor file{
-        ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    const descriptor file{::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (file.value < 0) {
         *reason = std::strerror(errno);
         return false;

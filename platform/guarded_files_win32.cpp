@@ -52,10 +52,9 @@ bool directory_identity(const std::string& directory, BY_HANDLE_FILE_INFORMATION
     if (detail::to_utf16(directory + ".", wide) != 0) {
         return false;
     }
-    const handle_owner opened{CreateFileW(wide.c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr)};
+    const handle_owner opened{
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     return opened.value != INVALID_HANDLE_VALUE &&
            GetFileInformationByHandle(opened.value, information);
 }
@@ -79,10 +78,9 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
         *reason = std::strerror(EISDIR);
         return false;
     }
-    const handle_owner file{CreateFileW(wide.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                                        nullptr)};
+    const handle_owner file{CreateFileW(
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) {
         *reason = std::strerror(last_error());
         return false;
@@ -189,8 +187,8 @@ int file_lock::open(const std::string& lock_file_name, bool create) {
     const auto open_with = [&](DWORD access) {
         return CreateFileW(wide.c_str(), access,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
+                           create ? OPEN_ALWAYS : OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     };
     HANDLE opened = open_with(GENERIC_READ | GENERIC_WRITE);
     if (opened == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {

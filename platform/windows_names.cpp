@@ -27,7 +27,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 // A port's number: one digit, or the superscript one, two or three in UTF-8.
 bool is_port_number(std::string_view text) {
     static constexpr std::array<std::string_view, 3> superscripts = {"\xC2\xB9", "\xC2\xB2",
-                                                                    "\xC2\xB3"};
+                                                                     "\xC2\xB3"};
     if (text.size() == 1) {
         return text[0] >= '0' && text[0] <= '9';
     }

@@ -63,13 +63,13 @@ TEST_F(GuardedFiles, OnlyRegularFilesUpToTheLimitAreRead) {
 
 TEST(WindowsDeviceNames, EveryFormWindowsTreatsAsADeviceAndNothingElse) {
     for (const char* device :
-         {"CON", "con", "Prn", "AUX", "nul", "NUL.txt", "aux.txt", "CON.tar.gz", "COM1", "com9",
-          "LPT1", "lpt0", "COM0", "CONIN$", "conout$", "NUL.", "CON ", "COM1 .log", "nul...",
-          "COM\xC2\xB9", "lpt\xC2\xB3.txt"}) {
+         {"CON",        "con",  "Prn",  "AUX",       "nul",    "NUL.txt",     "aux.txt",
+          "CON.tar.gz", "COM1", "com9", "LPT1",      "lpt0",   "COM0",        "CONIN$",
+          "conout$",    "NUL.", "CON ", "COM1 .log", "nul...", "COM\xC2\xB9", "lpt\xC2\xB3.txt"}) {
         EXPECT_TRUE(platform::is_windows_device_name(device)) << device;
     }
-    for (const char* file_name : {"CONSOLE", "con-report", "NULL", "COM10", "LPT", "COM",
-                                  "xCON", "report.con", ".aux", "COM\xC2\xB4", "", "COMA"}) {
+    for (const char* file_name : {"CONSOLE", "con-report", "NULL", "COM10", "LPT", "COM", "xCON",
+                                  "report.con", ".aux", "COM\xC2\xB4", "", "COMA"}) {
         EXPECT_FALSE(platform::is_windows_device_name(file_name)) << file_name;
     }
 }
@@ -129,10 +129,12 @@ TEST_F(GuardedFiles, WindowsRefusesDeviceNamesAndOverlongComponentsAnywhereInAPa
     const std::string long_component(256, 'x');
     EXPECT_EQ(platform::unusable_file_name(path("r.html")), "");
     EXPECT_EQ(platform::unusable_file_name(path(std::string(255, 'x'))), "");
-    EXPECT_EQ(platform::unusable_file_name("aux.txt"), "\"aux.txt\" is the name of a device on Windows");
+    EXPECT_EQ(platform::unusable_file_name("aux.txt"),
+              "\"aux.txt\" is the name of a device on Windows");
     EXPECT_EQ(platform::unusable_file_name("out\\COM1\\r.html"),
               "\"COM1\" is the name of a device on Windows");
     EXPECT_EQ(platform::unusable_file_name(path(long_component)),
-              std::strerror(ENAMETOOLONG) + std::string(" (a name in a path may have 255 characters)"));
+              std::strerror(ENAMETOOLONG) +
+                  std::string(" (a name in a path may have 255 characters)"));
 }
 #endif

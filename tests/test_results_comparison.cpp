@@ -220,7 +220,8 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
         {"schema-huge.json",
          without([](json& d) { d["schema_version"] = 18446744073709551615u; }).dump(),
          "schema version 18446744073709551615, but this program reads version 1"},
-        {"threads-wrap.json", without([](json& d) { d["run"]["thread_count"] = 4294967297; }).dump(),
+        {"threads-wrap.json",
+         without([](json& d) { d["run"]["thread_count"] = 4294967297; }).dump(),
          "key \"run.thread_count\" is 4294967297, outside 1 to 65536"},
         {"threads-zero.json", without([](json& d) { d["run"]["thread_count"] = 0; }).dump(),
          "key \"run.thread_count\" is 0, outside 1 to 65536"},
@@ -272,7 +273,8 @@ TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrit
     hostile["program"]["version"] = "9" + erase + "fake line";
     hostile["machine"]["cpu"] = std::string("A\0B", 3) + "\x1b[8m";
     hostile["run"]["mode"] = "\x1b[2J\x1b[H";
-    hostile["run"]["verification"]["verdict"] = "\x1b]0;title\x07\xc2\x9b" "1A";
+    hostile["run"]["verification"]["verdict"] = "\x1b]0;title\x07\xc2\x9b"
+                                                "1A";
     hostile["jobs"][0]["type"] = "Manual\x1b[1A";
     json extra = hostile["jobs"][0];
     extra["build_variant"] = "x\x7f\xe2\x80\xae";
