@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+static_assert(MAX_RESULTS_REPETITIONS == MAX_REPEAT_COUNT, "a file of every --repeat is read");
+
 namespace {
 
 using json = nlohmann::json;
@@ -126,10 +128,9 @@ read_results results_of(const json& document) {
     const json& run = member(document, "", "run");
     results.mode = text_at(run, "run", "mode");
     results.time_per_kernel = number_at(run, "run", "time_per_kernel");
-    results.thread_count = integer_at(run, "run", "thread_count", 1, MAX_READ_THREAD_COUNT);
+    results.thread_count = integer_at(run, "run", "thread_count", 1, MAX_RESULTS_THREAD_COUNT);
     results.verdict = text_at(member(run, "run", "verification"), "run.verification", "verdict");
-    results.repetitions =
-        integer_at(run, "run", "repetitions", 1, static_cast<int>(MAX_REPEAT_COUNT));
+    results.repetitions = integer_at(run, "run", "repetitions", 1, MAX_RESULTS_REPETITIONS);
     const json& jobs = array_at(document, "", "jobs");
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         results.jobs.push_back(job_at(jobs, i));

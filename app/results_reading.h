@@ -4,7 +4,6 @@
 
 #include "records/suite_shape.h"
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,15 +38,9 @@ struct read_results {
     std::optional<read_spread> optimized_spread;
 };
 
-// The largest results file read: a run writes about 10 KB, a hundred repetitions about 1 MB.
-constexpr std::size_t RESULTS_FILE_SIZE_LIMIT = 64u << 20;
-// The largest thread count read: -j allows 4096, and a run with -j 0 uses every logical
-// processor, which no machine has more than this many of.
-constexpr int MAX_READ_THREAD_COUNT = 65536;
-
 // Reads and checks the file. On failure returns nothing and sets *error to one line, without
 // the file name, saying what is wrong: the system's reason it cannot be read, that it is not
-// a regular file or larger than RESULTS_FILE_SIZE_LIMIT, "not a JSON document", a NUL byte or
-// bytes after the document, a schema version this program does not read, or the first key
-// that is missing, of the wrong kind or (a whole number) out of its range.
+// a regular file or larger than RESULTS_FILE_SIZE_LIMIT (report/results_json.h), "not a JSON
+// document", a NUL byte or bytes after the document, a schema version this program does not read,
+// or the first key that is missing, of the wrong kind or (a whole number) out of its range.
 std::optional<read_results> read_results_file(const std::string& file_name, std::string* error);

@@ -5,12 +5,22 @@
 
 #include "benchmark/benchmark.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 // The version of the document's layout; readers ignore keys they do not know, so adding keys
 // keeps it, while renaming, removing or changing the meaning of one raises it.
 constexpr int RESULTS_SCHEMA_VERSION = 1;
+
+// What a reader of results files accepts, with room above what a run writes. The largest file:
+// a run writes about 10 KB, a hundred repetitions about 1 MB.
+constexpr std::size_t RESULTS_FILE_SIZE_LIMIT = 64u << 20;
+// The largest run.thread_count: -j allows 4096, and -j 0 uses every logical processor, which
+// no machine has more than this many of.
+constexpr int MAX_RESULTS_THREAD_COUNT = 65536;
+// The largest run.repetitions, as --repeat allows.
+constexpr int MAX_RESULTS_REPETITIONS = 100;
 
 // What the front end knows of a run beyond its benchmark objects.
 struct results_json_run {
