@@ -2,9 +2,18 @@
 
 namespace {
 
+// Deeper than any document of this program (a results file nests five levels); a deeper one
+// would only cost memory and time.
+constexpr int DEEPEST_NESTING = 64;
+
+struct too_deep {};
+
 // Accepts every value and remembers nothing: parsing with it only tells where a document
 // ends.
 struct document_end_finder : nlohmann::json_sax<nlohmann::json> {
+    int depth = 0;
+    bool open() { return ++depth <= DEEPEST_NESTING; }
+    bool close() { return --depth, true; }
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
     bool number_integer(number_integer_t) override { return true; }
@@ -12,11 +21,11 @@ struct document_end_finder : nlohmann::json_sax<nlohmann::json> {
     bool number_float(number_float_t, const string_t&) override { return true; }
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
+    bool start_object(std::size_t) override { return open(); }
     bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
         return false;
     }
@@ -36,9 +45,18 @@ bool parse_whole_json_document(const std::string& text, nlohmann::json* document
         *problem = "a NUL byte at offset " + std::to_string(nul);
         return false;
     }
-    try {
-        *document = nlohmann::json::parse(text);
+    const auto refuse_deep_nesting = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth >= DEEPEST_NESTING) { // depth counts from 0
+            throw too_deep{};
+        }
         return true;
+    };
+    try {
+        *document = nlohmann::json::parse(text, refuse_deep_nesting);
+        return true;
+    } catch (const too_deep&) {
+        *problem = "nested deeper than " + std::to_string(DEEPEST_NESTING) + " levels";
+        return false;
     } catch (const nlohmann::json::parse_error&) {
         // A document that parses when the rest of the text is allowed is followed by bytes.
         if (starts_with_document(text)) {

@@ -9,8 +9,9 @@
 
 // Parses text as one JSON document and nothing else (white space may follow it). On failure
 // returns false and sets *problem to one line: "not a JSON document", "a NUL byte at offset
-// N" (the parser would take it for the end of its input and ignore what follows), or "bytes
-// after the JSON document".
+// N" (the parser would take it for the end of its input and ignore what follows), "bytes
+// after the JSON document", or "nested deeper than 64 levels" (which would only cost time and
+// memory: no document of this program nests more than a few levels).
 bool parse_whole_json_document(const std::string& text, nlohmann::json* document,
                                std::string* problem);
 

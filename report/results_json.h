@@ -14,8 +14,9 @@
 constexpr int RESULTS_SCHEMA_VERSION = 1;
 
 // What a reader of results files accepts, with room above what a run writes. The largest file:
-// a run writes about 10 KB, a hundred repetitions about 1 MB.
-constexpr std::size_t RESULTS_FILE_SIZE_LIMIT = 64u << 20;
+// a run writes about 10 KB, a hundred repetitions about 1 MB. (Parsed, a file takes up to
+// eight times its size in memory.)
+constexpr std::size_t RESULTS_FILE_SIZE_LIMIT = 16u << 20;
 // The largest run.thread_count: -j allows 4096, and -j 0 uses every logical processor, which
 // no machine has more than this many of.
 constexpr int MAX_RESULTS_THREAD_COUNT = 65536;

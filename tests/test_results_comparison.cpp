@@ -3,6 +3,7 @@
 
 #include "app/results_comparison.h"
 #include "records/suite_shape.h"
+#include "report/results_json.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,9 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
          "a NUL byte at offset " + std::to_string(results_document(1.0).dump().size())},
         {"garbage.json", results_document(1.0).dump() + "\n{}", "bytes after the JSON document"},
         {"two-numbers.json", "1 2", "bytes after the JSON document"},
+        {"deep.json", std::string(65, '[') + std::string(65, ']'), "nested deeper than 64 levels"},
+        {"deep-cut.json", std::string(1000, '['), "nested deeper than 64 levels"},
+        {"deep-trailing.json", "{}" + std::string(1000, '['), "bytes after the JSON document"},
         {"nul-first.json", std::string(1, '\0') + results_document(1.0).dump(),
          "a NUL byte at offset 0"},
     };
@@ -250,10 +254,11 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
     // Only regular files are read, and only up to the size limit.
     std::filesystem::create_directory(missing("dir.json"));
     const std::string huge = file("huge.json", results_document(1.0).dump());
-    std::filesystem::resize_file(huge, (64u << 20) + 1);
+    std::filesystem::resize_file(huge, RESULTS_FILE_SIZE_LIMIT + 1);
     for (const auto& [bad, what] :
          {std::pair<std::string, std::string>{missing("dir.json"), std::strerror(EISDIR)},
-          std::pair<std::string, std::string>{huge, "larger than 67108864 bytes"}}) {
+          std::pair<std::string, std::string>{
+              huge, "larger than " + std::to_string(RESULTS_FILE_SIZE_LIMIT) + " bytes"}}) {
         const outcome result = compare(good, bad);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, "morvanic-benchmark: cannot compare \"" + bad + "\": " + what + "\n");
