@@ -20,8 +20,8 @@ namespace {
 
 // The page and text report of a pair carry the comment of the run that wrote them.
 std::string comment_of_page(const std::string& page) {
-    const std::string mark = "<td>Comment</td>\n\t\t\t<td colspan=\"4\">";
-    const std::size_t at = page.find(mark);
+    const std::string mark = "<td colspan=\"4\">";
+    const std::size_t at = page.find(mark, page.find("<td>Comment</td>"));
     return at == std::string::npos ? "" : page.substr(at + mark.size(), 6);
 }
 

@@ -72,10 +72,13 @@ class ResultsComparison : public ::testing::Test {
         std::filesystem::remove_all(directory_, ignored);
     }
 
+    // Names are UTF-8 (the narrow path functions of Windows would take the ANSI code page).
     std::string file(const std::string& name, const std::string& text) const {
-        const std::filesystem::path path = directory_ / name;
+        const std::filesystem::path path =
+            directory_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
         std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        const std::u8string utf8 = path.u8string();
+        return std::string(utf8.begin(), utf8.end());
     }
     std::string file(const std::string& name, const json& document) const {
         return file(name, document.dump());
@@ -284,7 +287,7 @@ TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrit
     json extra = hostile["jobs"][0];
     extra["build_variant"] = "x\x7f\xe2\x80\xae";
     hostile["jobs"].push_back(extra);
-    const std::string name = file("hostile\x1b[31m.json", hostile);
+    const std::string name = file("hostile\xe2\x80\xae.json", hostile);
     const outcome result = compare(file("good.json", results_document(100.0)), name);
     EXPECT_EQ(result.status, 0) << result.err;
     for (std::size_t i = 0; i < result.out.size(); ++i) {
@@ -297,7 +300,7 @@ TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrit
     }
     for (const char* shown : {"9\\u001b[2K\\u000dfake line", "\"A\\u0000B\\u001b[8m\"",
                               "\\u001b[2J\\u001b[H (new)", "\\u001b]0;title\\u0007\\u009b1A",
-                              "Manual\\u001b[1A, x\\u007f\\u202e", "hostile\\u001b[31m.json"}) {
+                              "Manual\\u001b[1A, x\\u007f\\u202e", "hostile\\u202e.json"}) {
         EXPECT_NE(result.out.find(shown), std::string::npos) << shown << "\n" << result.out;
     }
 }
