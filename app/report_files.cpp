@@ -80,7 +80,8 @@ benchmark_status check_report_destinations(const char* report_name) {
     return STATUS_OK;
 }
 
-benchmark_status write_report_files(benchmark* object, const char* report_name) {
+benchmark_status write_report_files(benchmark* object, const char* report_name,
+                                    std::chrono::milliseconds lock_patience) {
     const std::string name = report_name;
     output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
                                             output_file(name + report_files[1].extension)};
@@ -107,13 +108,15 @@ benchmark_status write_report_files(benchmark* object, const char* report_name) 
     platform::file_lock lock;
     int lock_reason = lock.open(report_lock_file_name(report_name));
     if (lock_reason == 0) {
-        lock_reason = lock.acquire(REPORT_LOCK_PATIENCE);
+        lock_reason = lock.acquire(lock_patience);
     }
     if (lock_reason == ETIMEDOUT) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g s",
+                      std::chrono::duration<double>(lock_patience).count());
         say_cannot_lock(report_name, "another run has held the lock file \"" +
-                                         report_lock_file_name(report_name) + "\" for " +
-                                         std::to_string(REPORT_LOCK_PATIENCE.count()) +
-                                         " s; the old reports stay as they were");
+                                         report_lock_file_name(report_name) + "\" for " + seconds +
+                                         "; the old reports stay as they were");
         return STATUS_REPORT_FAILED;
     }
     if (lock_reason != 0) {

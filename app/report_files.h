@@ -29,7 +29,8 @@ benchmark_status check_report_destinations(const char* report_name);
 // Writes report_name.html and report_name.txt as a pair: both are written in full to
 // temporary files first, and only when both are complete do they replace the files of those
 // names, so a failure never leaves an old report beside a new one. The replacing happens
-// while the lock file is held; a lock that another run keeps for REPORT_LOCK_PATIENCE is a
-// failure. STATUS_OK when both were written; otherwise an error line per failed file (or one
-// for the lock) has gone to standard error.
-benchmark_status write_report_files(benchmark* object, const char* report_name);
+// while the lock file is held; a lock that another run keeps for lock_patience is a failure.
+// STATUS_OK when both were written; otherwise an error line per failed file (or one for the lock)
+// has gone to standard error.
+benchmark_status write_report_files(benchmark* object, const char* report_name,
+                                    std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE);
