@@ -1,6 +1,6 @@
 #include "app/output_names.h"
 
-#include "app/console_text.h"
+#include "app/print_text.h"
 #include "app/report_files.h"
 #include "platform/guarded_files.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "benchmark/benchmark.h"
+#include "benchmark/run_record.h"
 
 #include <chrono>
 #include <string>
@@ -26,11 +26,11 @@ std::string report_lock_file_name(const char* report_name);
 // written and why.
 benchmark_status check_report_destinations(const char* report_name);
 
-// Writes report_name.html and report_name.txt as a pair: both are written in full to
+// Writes report_name.html and report_name.txt of the record as a pair: both are written in full to
 // temporary files first, and only when both are complete do they replace the files of those
 // names, so a failure never leaves an old report beside a new one. The replacing happens
 // while the lock file is held; a lock that another run keeps for lock_patience is a failure.
 // STATUS_OK when both were written; otherwise an error line per failed file (or one for the lock)
 // has gone to standard error.
-benchmark_status write_report_files(benchmark* object, const char* report_name,
+benchmark_status write_report_files(const run_record& record, const char* report_name,
                                     std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE);

@@ -10,7 +10,7 @@ struct too_deep {};
 
 // Accepts every value and remembers nothing: parsing with it only tells where a document
 // ends.
-struct document_end_finder : nlohmann::json_sax<nlohmann::json> {
+struct document_end_finder : nlohmann::json_sax<nlohmann::ordered_json> {
     int depth = 0;
     bool open() { return ++depth <= DEEPEST_NESTING; }
     bool close() { return --depth, true; }
@@ -34,30 +34,32 @@ struct document_end_finder : nlohmann::json_sax<nlohmann::json> {
 // Whether the text starts with a whole JSON document, whatever follows it.
 bool starts_with_document(const std::string& text) {
     document_end_finder finder;
-    return nlohmann::json::sax_parse(text, &finder, nlohmann::json::input_format_t::json, false);
+    return nlohmann::ordered_json::sax_parse(text, &finder,
+                                             nlohmann::ordered_json::input_format_t::json, false);
 }
 
 } // namespace
 
-bool parse_whole_json_document(const std::string& text, nlohmann::json* document,
+bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* document,
                                std::string* problem) {
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
         *problem = "a NUL byte at offset " + std::to_string(nul);
         return false;
     }
-    const auto refuse_deep_nesting = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    const auto refuse_deep_nesting = [](int depth, nlohmann::ordered_json::parse_event_t,
+                                        nlohmann::ordered_json&) {
         if (depth >= DEEPEST_NESTING) { // depth counts from 0
             throw too_deep{};
         }
         return true;
     };
     try {
-        *document = nlohmann::json::parse(text, refuse_deep_nesting);
+        *document = nlohmann::ordered_json::parse(text, refuse_deep_nesting);
         return true;
     } catch (const too_deep&) {
         *problem = "nested deeper than " + std::to_string(DEEPEST_NESTING) + " levels";
         return false;
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::ordered_json::parse_error&) {
         // A document that parses when the rest of the text is allowed is followed by bytes.
         if (starts_with_document(text)) {
             *problem = "bytes after the JSON document";
@@ -68,8 +70,8 @@ bool parse_whole_json_document(const std::string& text, nlohmann::json* document
     }
 }
 
-std::optional<long long> whole_number_in_range(const nlohmann::json& value, long long lowest,
-                                               long long highest) {
+std::optional<long long> whole_number_in_range(const nlohmann::ordered_json& value,
+                                               long long lowest, long long highest) {
     if (value.is_number_unsigned()) {
         const auto number = value.get<unsigned long long>();
         if (highest >= 0 && number <= static_cast<unsigned long long>(highest) &&

@@ -34,7 +34,8 @@ class ReportFiles : public scratch_directory {
     int write_reports(const std::string& report_name, std::string& errors,
                       std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE) {
         ::testing::internal::CaptureStderr();
-        const int status = write_report_files(object.get(), report_name.c_str(), lock_patience);
+        const int status =
+            write_report_files(record_object(object.get()), report_name.c_str(), lock_patience);
         errors = ::testing::internal::GetCapturedStderr();
         return status;
     }

@@ -3,7 +3,7 @@
 
 #include "app/results_comparison.h"
 #include "records/suite_shape.h"
-#include "report/results_json.h"
+#include "report/results_file.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -273,34 +273,46 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
                               "\": " + std::strerror(ENOENT) + "\n");
 }
 
+// No byte that a terminal acts on: C0 controls but the line feed, DEL, or a C1 control.
+static void expect_only_visible(const std::string& printed) {
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(printed[i]);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i;
+        EXPECT_NE(byte, 0x7f) << "at " << i;
+        if (byte == 0xc2 && i + 1 < printed.size()) {
+            EXPECT_GE(static_cast<unsigned char>(printed[i + 1]), 0xa0) << "C1 at " << i;
+        }
+    }
+}
+
 TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrittenOut) {
-    // Every text a comparison prints from a file, each carrying what would erase the warning
-    // lines, hide text, clear the screen, set the title or cut the line at a NUL.
-    const std::string erase = "\x1b[2K\r";
+    // The free texts a comparison prints, carrying what would erase the warning lines, hide
+    // text, clear the screen, set the title or cut the line at a NUL.
     json hostile = results_document(100.0);
-    hostile["program"]["version"] = "9" + erase + "fake line";
-    hostile["machine"]["cpu"] = std::string("A\0B", 3) + "\x1b[8m";
-    hostile["run"]["mode"] = "\x1b[2J\x1b[H";
-    hostile["run"]["verification"]["verdict"] = "\x1b]0;title\x07\xc2\x9b"
-                                                "1A";
-    hostile["jobs"][0]["type"] = "Manual\x1b[1A";
-    json extra = hostile["jobs"][0];
-    extra["build_variant"] = "x\x7f\xe2\x80\xae";
-    hostile["jobs"].push_back(extra);
+    hostile["program"]["version"] = "9\x1b[2K\rfake line\x1b]0;title\x07\xc2\x9b"
+                                    "1A";
+    hostile["machine"]["cpu"] = std::string("A\0B", 3) + "\x1b[8m\x7f\xe2\x80\xae";
     const std::string name = file("hostile\xe2\x80\xae.json", hostile);
     const outcome result = compare(file("good.json", results_document(100.0)), name);
     EXPECT_EQ(result.status, 0) << result.err;
-    for (std::size_t i = 0; i < result.out.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(result.out[i]);
-        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i;
-        EXPECT_NE(byte, 0x7f) << "at " << i;
-        if (byte == 0xc2) {
-            EXPECT_GE(static_cast<unsigned char>(result.out[i + 1]), 0xa0) << "C1 at " << i;
-        }
-    }
-    for (const char* shown : {"9\\u001b[2K\\u000dfake line", "\"A\\u0000B\\u001b[8m\"",
-                              "\\u001b[2J\\u001b[H (new)", "\\u001b]0;title\\u0007\\u009b1A",
-                              "Manual\\u001b[1A, x\\u007f\\u202e", "hostile\\u202e.json"}) {
+    expect_only_visible(result.out);
+    for (const char* shown :
+         {"9\\u001b[2K\\u000dfake line\\u001b]0;title\\u0007\\u009b1A (new)",
+          "\"A\\u0000B\\u001b[8m\\u007f\\u202e\" (new)", "hostile\\u202e.json"}) {
         EXPECT_NE(result.out.find(shown), std::string::npos) << shown << "\n" << result.out;
+    }
+
+    // Names the program does not know are refused, and shown the same way in the error line.
+    for (const auto& [pointer, shown] :
+         {std::pair{"/run/mode", "\"\\u001b[2J\\u001b[H\""},
+          std::pair{"/run/verification/verdict", "\"\\u001b[2J\\u001b[H\""},
+          std::pair{"/jobs/0/type", "\"\\u001b[2J\\u001b[H\""}}) {
+        json bad = results_document(100.0);
+        bad[json::json_pointer(pointer)] = "\x1b[2J\x1b[H";
+        const outcome refused = compare(file("bad.json", bad), name);
+        EXPECT_EQ(refused.status, 2) << pointer;
+        expect_only_visible(refused.err);
+        EXPECT_NE(refused.err.find(std::string("is not a known name: ") + shown), std::string::npos)
+            << refused.err;
     }
 }
