@@ -114,7 +114,7 @@ std::string with_value(const known_option& option, std::string_view value) {
 
 } // namespace
 
-std::string visible_text(std::string_view text) {
+std::string visible_argument(std::string_view text) {
     std::string shown;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -174,7 +174,7 @@ std::string nearest_option(std::string_view argument) {
 std::string ignored_arguments_warning(int argc, const char* const* argv, int first,
                                       ignored_because reason) {
     const std::string_view argument = argv[first];
-    std::string text = "ignoring \"" + visible_text(argument) + "\"";
+    std::string text = "ignoring \"" + visible_argument(argument) + "\"";
     const int after = argc - first - 1;
     if (after == 1) {
         text += " and the 1 argument after it";
@@ -191,7 +191,7 @@ std::string ignored_arguments_warning(int argc, const char* const* argv, int fir
     text += "not an option";
     const std::string hint = nearest_option(argument);
     if (!hint.empty()) {
-        text += " (did you mean " + visible_text(hint) + "?)";
+        text += " (did you mean " + visible_argument(hint) + "?)";
     } else if (!argument.starts_with('-')) {
         text += " (options start with \"-\")";
     }

@@ -20,6 +20,7 @@ std::string ignored_arguments_warning(int argc, const char* const* argv, int fir
 // "--isa x86-64" for "--isa=x86-64". Empty when no option is close.
 std::string nearest_option(std::string_view argument);
 
-// The text as it may safely be shown on a terminal: control characters (C0, DEL, C1) and
+// An argument as it may safely be shown on a terminal (records/visible_text.h does the same
+// for texts from files, as JSON spells them): control characters (C0, DEL, C1) and
 // bytes that are not UTF-8 become \xNN, one per byte; everything else stays as it is.
-std::string visible_text(std::string_view text);
+std::string visible_argument(std::string_view text);
