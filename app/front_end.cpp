@@ -3,6 +3,7 @@
 #include "app/echo.h"
 #include "app/ignored_arguments.h"
 #include "app/options.h"
+#include "app/output_names.h"
 #include "app/print_text.h"
 #include "app/progress.h"
 #include "app/report_files.h"
@@ -102,6 +103,9 @@ int run_stages(int argc, const char* const* argv) {
         return EXIT_STATUS_BAD_INPUT;
     }
     const benchmark_params& params = outcome.params;
+    if (!outputs_are_distinct(params)) {
+        return EXIT_STATUS_BAD_INPUT;
+    }
 
     // One object per repetition, all set up alike.
     const bool repeated = params.repeat_count > 0;

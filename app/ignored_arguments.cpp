@@ -1,57 +1,14 @@
 #include "app/ignored_arguments.h"
 
 #include "app/option_table.h"
+#include "records/visible_text.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence that starts at text[at], or 0 when none does.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the second byte's range excludes overlong forms,
-    unsigned char high = 0xBF; // surrogates and code points beyond U+10FFFF
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : low;
-        high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : low;
-        high = lead == 0xF4 ? 0x8F : high;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// C0 controls and DEL, and the C1 controls U+0080 to U+009F, which some terminals obey too.
-bool is_control(std::string_view sequence) {
-    const auto first = static_cast<unsigned char>(sequence[0]);
-    if (sequence.size() == 1) {
-        return first < 0x20 || first == 0x7F;
-    }
-    return sequence.size() == 2 && first == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0;
-}
 
 std::string lowercase(std::string_view text) {
     std::string lower(text);
@@ -113,27 +70,6 @@ std::string with_value(const known_option& option, std::string_view value) {
 }
 
 } // namespace
-
-std::string visible_text(std::string_view text) {
-    std::string shown;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t length = utf8_sequence_length(text, at);
-        const std::size_t taken = length == 0 ? 1 : length;
-        if (length == 0 || is_control(text.substr(at, length))) {
-            for (std::size_t i = at; i < at + taken; ++i) {
-                char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02x",
-                              static_cast<unsigned char>(text[i]));
-                shown += escaped;
-            }
-        } else {
-            shown += text.substr(at, taken);
-        }
-        at += taken;
-    }
-    return shown;
-}
 
 std::string nearest_option(std::string_view argument) {
     // A value attached to a short option: "-t0.01", "-t=0.01".

@@ -19,7 +19,3 @@ std::string ignored_arguments_warning(int argc, const char* const* argv, int fir
 // attached to it set apart: "--export-json" for "--exprot-json", "-t 0.01" for "-t0.01",
 // "--isa x86-64" for "--isa=x86-64". Empty when no option is close.
 std::string nearest_option(std::string_view argument);
-
-// The text as it may safely be shown on a terminal: control characters (C0, DEL, C1) and
-// bytes that are not UTF-8 become \xNN, one per byte; everything else stays as it is.
-std::string visible_text(std::string_view text);

@@ -4,9 +4,12 @@
 #include "app/report_files.h"
 
 #include "app/print_text.h"
+#include "platform/file_system.h"
+#include "platform/guarded_files.h"
 #include "report/html_report.h"
 #include "report/text_report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,20 +33,56 @@ void say_cannot_write(const std::string& file_name, int reason) {
                std::strerror(reason));
 }
 
+void say_cannot_lock(const char* report_name, const std::string& why) {
+    print_text(stderr, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
+               html_report_name(report_name).c_str(), text_report_name(report_name).c_str(),
+               why.c_str());
+}
+
+std::string lock_file_failure(const char* report_name, int reason) {
+    return "lock file \"" + report_lock_file_name(report_name) + "\": " + std::strerror(reason);
+}
+
 } // namespace
+
+std::string html_report_name(const char* report_name) {
+    return report_name + std::string(report_files[0].extension);
+}
+
+std::string text_report_name(const char* report_name) {
+    return report_name + std::string(report_files[1].extension);
+}
+
+std::string report_lock_file_name(const char* report_name) {
+    return platform::directory_part(report_name) + REPORT_LOCK_FILE_NAME;
+}
 
 benchmark_status check_report_destinations(const char* report_name) {
     for (const report_file& report : report_files) {
         const std::string file_name = report_name + std::string(report.extension);
+        if (const std::string unusable = platform::unusable_file_name(file_name);
+            !unusable.empty()) {
+            print_text(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       file_name.c_str(), unusable.c_str());
+            return STATUS_REPORT_FAILED;
+        }
         if (const int reason = check_output_file(file_name)) {
             say_cannot_write(file_name, reason);
             return STATUS_REPORT_FAILED;
         }
     }
+    // The lock file is only looked at: it is created when the reports are written.
+    platform::file_lock lock;
+    const int reason = lock.open(report_lock_file_name(report_name), false);
+    if (reason != 0 && reason != ENOENT) {
+        say_cannot_lock(report_name, lock_file_failure(report_name, reason));
+        return STATUS_REPORT_FAILED;
+    }
     return STATUS_OK;
 }
 
-benchmark_status write_report_files(const run_record& record, const char* report_name) {
+benchmark_status write_report_files(const run_record& record, const char* report_name,
+                                    std::chrono::milliseconds lock_patience) {
     const std::string name = report_name;
     output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
                                             output_file(name + report_files[1].extension)};
@@ -65,6 +104,25 @@ benchmark_status write_report_files(const run_record& record, const char* report
     }
     if (!all_ready) {
         return STATUS_REPORT_FAILED; // the temporaries go with the file objects
+    }
+    // Another run replacing the same pair now waits until both of these are in place.
+    platform::file_lock lock;
+    int lock_reason = lock.open(report_lock_file_name(report_name));
+    if (lock_reason == 0) {
+        lock_reason = lock.acquire(lock_patience);
+    }
+    if (lock_reason == ETIMEDOUT) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g s",
+                      std::chrono::duration<double>(lock_patience).count());
+        say_cannot_lock(report_name, "another run has held the lock file \"" +
+                                         report_lock_file_name(report_name) + "\" for " + seconds +
+                                         "; the old reports stay as they were");
+        return STATUS_REPORT_FAILED;
+    }
+    if (lock_reason != 0) {
+        say_cannot_lock(report_name, lock_file_failure(report_name, lock_reason));
+        return STATUS_REPORT_FAILED;
     }
     benchmark_status status = STATUS_OK;
     for (output_file& file : files) {

@@ -2,6 +2,7 @@
 
 #include "app/front_end.h"
 #include "app/print_text.h"
+#include "records/visible_text.h"
 #include "report/printing_rules.h"
 #include "report/results_file.h"
 
@@ -23,8 +24,14 @@ struct compared_files {
     const run_record& current;
 };
 
+// Every text from a file or a file name goes through visible_text before it is printed, so
+// that a file cannot pass control sequences to the terminal or cut a line short. (Modes,
+// verdicts and job names are read as known names and printed as this program's own.)
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    std::string shown = "\"";
+    shown += visible_text(text);
+    shown += '"';
+    return shown;
 }
 
 std::string label_of(const job_record& job) {
@@ -67,7 +74,7 @@ std::vector<std::string> doubts(const compared_files& files) {
         }
     };
     differ("processors", quoted(a.machine.cpu), quoted(b.machine.cpu));
-    differ("program versions", a.program.version, b.program.version);
+    differ("program versions", visible_text(a.program.version), visible_text(b.program.version));
     differ("modes", execution_mode_names[a.used.execution_mode],
            execution_mode_names[b.used.execution_mode]);
     char seconds[2][64];
@@ -145,8 +152,8 @@ void print_table(std::FILE* out, const char* heading, const std::vector<table_ro
 void print_comparison(std::FILE* out, const compared_files& files) {
     const run_record& a = files.baseline;
     const run_record& b = files.current;
-    print_text(out, "Baseline: %s\n", files.baseline_name);
-    print_text(out, "New:      %s\n", files.new_name);
+    print_text(out, "Baseline: %s\n", visible_text(files.baseline_name).c_str());
+    print_text(out, "New:      %s\n", visible_text(files.new_name).c_str());
     for (const std::string& line : doubts(files)) {
         print_text(out, "Warning: %s\n", line.c_str());
     }
@@ -207,7 +214,7 @@ int compare_results_files(const char* baseline_file, const char* new_file, std::
         std::string error;
         read[i] = read_results_file(names[i], &error);
         if (!read[i]) {
-            print_text(err, "morvanic-benchmark: cannot compare \"%s\": %s\n", names[i],
+            print_text(err, "morvanic-benchmark: cannot compare %s: %s\n", quoted(names[i]).c_str(),
                        error.c_str());
             return EXIT_STATUS_BAD_INPUT;
         }

@@ -1,6 +1,7 @@
 #include "app/results_export.h"
 
 #include "app/print_text.h"
+#include "platform/guarded_files.h"
 #include "platform/platform.h"
 #include "report/results_file.h"
 
@@ -19,6 +20,11 @@ void say_cannot_write(const std::string& file_name, int reason) {
 } // namespace
 
 benchmark_status check_results_destination(const std::string& file_name) {
+    if (const std::string unusable = platform::unusable_file_name(file_name); !unusable.empty()) {
+        print_text(stderr, "morvanic-benchmark: cannot write results file \"%s\": %s\n",
+                   file_name.c_str(), unusable.c_str());
+        return STATUS_REPORT_FAILED;
+    }
     if (const int reason = check_output_file(file_name)) {
         say_cannot_write(file_name, reason);
         return STATUS_REPORT_FAILED;

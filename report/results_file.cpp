@@ -4,8 +4,10 @@
 
 #include "report/results_file.h"
 
-#include "platform/file_system.h"
+#include "platform/guarded_files.h"
 #include "platform/isa_level.h"
+#include "records/visible_text.h"
+#include "report/json_document.h"
 #include "report/printing_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -29,6 +31,14 @@ const char* const variant_keys[BUILD_VARIANT_COUNT] = {"non_optimized", "optimiz
 // when present, so that a file from a later version of the program, or a tool's own, reads.
 enum presence { optional_key, required_key };
 
+// The values a whole number of the file may have.
+struct whole_range {
+    long long lowest;
+    long long highest;
+};
+constexpr whole_range any_int{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+constexpr whole_range thread_range{0, MAX_RESULTS_THREAD_COUNT};
+
 // Writing: every field puts its value under its key, in the order the fields are listed.
 class json_writer {
   public:
@@ -47,7 +57,10 @@ class json_writer {
     void number(const std::string& key, double value, presence = optional_key) {
         node_[key] = value; // not finite: null
     }
-    void integer(const std::string& key, int value, presence = optional_key) { node_[key] = value; }
+    void integer(const std::string& key, int value, presence = optional_key,
+                 whole_range = any_int) {
+        node_[key] = value;
+    }
     void flag(const std::string& key, int value) { node_[key] = value != 0; }
     void texts(const std::string& key, const std::vector<std::string>& values) {
         node_[key] = values;
@@ -151,12 +164,32 @@ class json_reader {
             }
         }
     }
-    void integer(const std::string& key, int& value, presence need = optional_key) {
+    // A whole number within its range; any other is refused, never cut to fit.
+    void integer(const std::string& key, int& value, presence need = optional_key,
+                 whole_range range = any_int) {
         if (const json* found = find(key, need)) {
             if (!found->is_number_integer()) {
                 fail(key, "is not a whole number");
             }
-            value = found->get<int>();
+            const std::optional<long long> number =
+                whole_number_in_range(*found, range.lowest, range.highest);
+            if (!number) {
+                fail(key, "is " + found->dump() + ", outside " + std::to_string(range.lowest) +
+                              " to " + std::to_string(range.highest));
+            }
+            value = static_cast<int>(*number);
+        }
+    }
+    // The schema version comes first and alone: a file of another version may hold anything.
+    void schema_version(const std::string& key) {
+        const json& found = *find(key, required_key);
+        if (!found.is_number_integer()) {
+            fail(key, "is not a whole number");
+        }
+        if (whole_number_in_range(found, RESULTS_SCHEMA_VERSION, RESULTS_SCHEMA_VERSION) !=
+            RESULTS_SCHEMA_VERSION) {
+            throw bad_key{"schema version " + found.dump() + ", but this program reads version " +
+                          std::to_string(RESULTS_SCHEMA_VERSION)};
         }
     }
     void flag(const std::string& key, int& value) {
@@ -186,7 +219,7 @@ class json_reader {
                     return;
                 }
             }
-            fail(key, "is not a known name: \"" + text + "\"");
+            fail(key, "is not a known name: \"" + visible_text(text) + "\"");
         }
     }
     void derived(const std::string&, const json&) {}
@@ -348,7 +381,7 @@ void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
     io.derived("instruction_set", job.build_variant == VARIANT_OPTIMIZED
                                       ? optimized_isa
                                       : platform::isa_level_name(platform::ISA_X86_64));
-    io.integer("threads", job.thread_count);
+    io.integer("threads", job.thread_count, optional_key, thread_range);
     io.number("time_per_kernel", job.time_per_kernel);
     if constexpr (Io::reading) {
         job.block.valid = 1; // a job in the file filed its block, unless the file says not
@@ -390,7 +423,7 @@ void results_fields(Io& io, Repetition& repetition, const std::string& optimized
 
 template <typename Io, typename Machine> void machine_fields(Io& io, Machine& machine) {
     io.text("cpu", machine.cpu, required_key);
-    io.integer("logical_processors", machine.logical_processors);
+    io.integer("logical_processors", machine.logical_processors, optional_key, thread_range);
     io.object("operating_system", optional_key, [&](auto& system) {
         system.text("name", machine.facts.system_name);
         system.text("version", machine.facts.system_version);
@@ -405,14 +438,15 @@ void run_fields(Io& io, Record& record, Extras& extras) {
     io.name("mode", record.used.execution_mode, execution_mode_names, EXECUTION_MODE_COUNT,
             required_key);
     io.number("time_per_kernel", record.used.time_per_kernel, required_key);
-    io.integer("core_setting", record.given.core_count);
-    io.integer("thread_count", record.used.core_count, required_key);
+    io.integer("core_setting", record.given.core_count, optional_key, thread_range);
+    io.integer("thread_count", record.used.core_count, required_key, {1, MAX_RESULTS_THREAD_COUNT});
     io.text("date", extras.top.date);
     io.text("start_time", record.start_time);
     io.number("wall_seconds", record.wall_seconds);
     io.text("comment", record.used.comment);
-    io.integer("repetitions", extras.repetition_count, required_key);
-    io.integer("median_repetition", extras.median_from_one);
+    io.integer("repetitions", extras.repetition_count, required_key, {1, MAX_RESULTS_REPETITIONS});
+    io.integer("median_repetition", extras.median_from_one, optional_key,
+               {1, MAX_RESULTS_REPETITIONS});
     io.object("verification", required_key, [&](auto& verification) {
         verification.name("verdict", record.verification.verdict, verification_verdict_names,
                           VERIFICATION_VERDICT_COUNT, required_key);
@@ -427,19 +461,12 @@ void run_fields(Io& io, Record& record, Extras& extras) {
     io.texts("warnings", record.warnings);
 }
 
-void check_schema(int version) {
-    if (version != RESULTS_SCHEMA_VERSION) {
-        throw bad_key{"schema version " + std::to_string(version) +
-                      ", but this program reads version " + std::to_string(RESULTS_SCHEMA_VERSION)};
-    }
-}
-
 template <typename Io, typename Record, typename Extras>
 void document_fields(Io& io, Record& record, Extras& extras) {
-    io.integer("schema_version", extras.schema_version, required_key);
     if constexpr (Io::reading) {
-        check_schema(extras.schema_version);
+        io.schema_version("schema_version");
     }
+    io.integer("schema_version", extras.schema_version, required_key);
     io.derived("schema_note", "Readers ignore keys they do not know; see docs/results-json.md.");
     io.object("program", required_key, [&](auto& program) {
         program.derived("name", "morvanic-benchmark");
@@ -522,25 +549,6 @@ run_record record_of_document(const json& document) {
     return record;
 }
 
-// The whole file, or the errno value of the failure.
-int read_whole_file(const std::string& file_name, std::string* text) {
-    std::FILE* opened = nullptr;
-    if (const int reason = platform::open_file_for_reading(file_name, &opened)) {
-        return reason;
-    }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
-    char buffer[65536];
-    errno = 0;
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text->append(buffer, count);
-    }
-    if (std::ferror(file.get())) {
-        return errno != 0 ? errno : EIO; // a directory on Linux fails here, with EISDIR
-    }
-    return 0;
-}
-
 } // namespace
 
 std::string results_json_text(const run_record& record) {
@@ -565,9 +573,8 @@ void write_results_json(const run_record& record, std::FILE* out) {
 const record_writer results_file_writer{output_mode::binary, write_results_json};
 
 std::optional<run_record> parse_results_json(const std::string& text, std::string* error) {
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        *error = "not a JSON document";
+    json document;
+    if (!parse_whole_json_document(text, &document, error)) {
         return std::nullopt;
     }
     try {
@@ -580,8 +587,7 @@ std::optional<run_record> parse_results_json(const std::string& text, std::strin
 
 std::optional<run_record> read_results_file(const std::string& file_name, std::string* error) {
     std::string text;
-    if (const int reason = read_whole_file(file_name, &text)) {
-        *error = std::strerror(reason);
+    if (!platform::read_small_regular_file(file_name, RESULTS_FILE_SIZE_LIMIT, &text, error)) {
         return std::nullopt;
     }
     return parse_results_json(text, error);

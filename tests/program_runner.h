@@ -136,9 +136,11 @@ class EndToEnd : public ::testing::Test {
 
     // Runs the program with these arguments (UTF-8, already quoted where needed), its
     // standard output and error going to files in the directory, which are removed again.
-    program_result run(const std::string& arguments, const run_setup& setup = {}) const {
-        std::filesystem::path out = directory / "stdout.txt";
-        std::filesystem::path err = directory / "stderr.txt";
+    // The tag sets apart the output files of runs that run at the same time.
+    program_result run(const std::string& arguments, const run_setup& setup = {},
+                       const std::string& tag = "") const {
+        std::filesystem::path out = directory / ("stdout" + tag + ".txt");
+        std::filesystem::path err = directory / ("stderr" + tag + ".txt");
         const std::string out_name =
             setup.standard_output.empty() ? utf8_of(out) : setup.standard_output;
         const std::string err_redirect =

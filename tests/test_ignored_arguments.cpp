@@ -88,18 +88,18 @@ TEST(IgnoredArguments, EachCaseOfTheTableGetsItsWarning) {
         {{"--compare", "a.json", "b.json", "-o", "r"},
          "ignoring \"-o\" and the 1 argument after it: --compare reads nothing after its two "
          "files"},
-        // Hostile text: controls (C0, DEL, C1) and bytes that are not UTF-8 show as \xNN;
-        // other characters stay.
-        {{"--\x1b[2Jx\x7f"}, "ignoring \"--\\x1b[2Jx\\x7f\": not an option"},
+        // Hostile text, shown as texts from files are: controls (C0, DEL, C1) as \uNNNN,
+        // bytes that are not UTF-8 as \xNN; other characters stay.
+        {{"--\x1b[2Jx\x7f"}, "ignoring \"--\\u001b[2Jx\\u007f\": not an option"},
         {{"-c\x07", "\xc2\x9b"
                     "2J"},
-         "ignoring \"-c\\x07\" and the 1 argument after it: not an option (did you mean -c "
-         "\\x07?)"},
+         "ignoring \"-c\\u0007\" and the 1 argument after it: not an option (did you mean -c "
+         "\\u0007?)"},
         {{"\xc2\x9b"
           "2J\xff\xe6\x97"},
-         "ignoring \"\\xc2\\x9b2J\\xff\\xe6\\x97\": not an option (options start with \"-\")"},
+         "ignoring \"\\u009b2J\\xff\\xe6\\x97\": not an option (options start with \"-\")"},
         {{"\xc3\xb6\xe6\x97\xa5\n"},
-         "ignoring \"\xc3\xb6\xe6\x97\xa5\\x0a\": not an option (options start with \"-\")"},
+         "ignoring \"\xc3\xb6\xe6\x97\xa5\\u000a\": not an option (options start with \"-\")"},
         // Nothing ignored.
         {{}, ""},
         {{"-t", "1", "-w", "--isa", "auto", "--export-json", "r.json"}, ""},

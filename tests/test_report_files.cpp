@@ -3,6 +3,7 @@
 // pair; and the check before the run.
 
 #include "app/report_files.h"
+#include "platform/guarded_files.h"
 #include "report_snapshots.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,11 @@ class ReportFiles : public scratch_directory {
     }
 
     // Runs the stage with standard error captured.
-    int write_reports(const std::string& report_name, std::string& errors) {
+    int write_reports(const std::string& report_name, std::string& errors,
+                      std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE) {
         ::testing::internal::CaptureStderr();
-        const int status = write_report_files(record_object(object.get()), report_name.c_str());
+        const int status =
+            write_report_files(record_object(object.get()), report_name.c_str(), lock_patience);
         errors = ::testing::internal::GetCapturedStderr();
         return status;
     }
@@ -111,4 +114,32 @@ TEST_F(ReportFiles, TheCheckBeforeTheRunNamesTheFirstFileThatCannotBeWritten) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(ReportFiles, ALockHeldTooLongByAnotherRunFailsAndLeavesTheOldPair) {
+    std::ofstream(directory / "r.html", std::ios::binary) << "old page";
+    std::ofstream(directory / "r.txt", std::ios::binary) << "old text";
+    const std::string lock_name = path_of("morvanic-benchmark.lock");
+    platform::file_lock other_run;
+    ASSERT_EQ(other_run.open(lock_name), 0);
+    ASSERT_EQ(other_run.acquire(std::chrono::milliseconds(0)), 0);
+
+    std::string errors;
+    EXPECT_EQ(write_reports(path_of("r"), errors, std::chrono::milliseconds(50)),
+              STATUS_REPORT_FAILED);
+    EXPECT_EQ(errors, "morvanic-benchmark: cannot write reports \"" + path_of("r.html") +
+                          "\" and \"" + path_of("r.txt") +
+                          "\": another run has held the lock file \"" + lock_name +
+                          "\" for 0.05 s; the old reports stay as they were\n");
+    EXPECT_EQ(read_file(directory / "r.html", true), "old page");
+    EXPECT_EQ(read_file(directory / "r.txt", true), "old text");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                            std::filesystem::directory_iterator()),
+              3); // the reports and the lock file: no temporary stayed
+
+    // Once the other run lets go, the pair is replaced and the lock file stays.
+    other_run.release();
+    EXPECT_EQ(write_reports(path_of("r"), errors), STATUS_OK);
+    EXPECT_NE(read_file(directory / "r.html", true), "old page");
+    EXPECT_TRUE(std::filesystem::is_regular_file(lock_name));
 }

@@ -3,6 +3,7 @@
 
 #include "app/results_comparison.h"
 #include "records/suite_shape.h"
+#include "report/results_file.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,13 @@ class ResultsComparison : public ::testing::Test {
         std::filesystem::remove_all(directory_, ignored);
     }
 
+    // Names are UTF-8 (the narrow path functions of Windows would take the ANSI code page).
     std::string file(const std::string& name, const std::string& text) const {
-        const std::filesystem::path path = directory_ / name;
+        const std::filesystem::path path =
+            directory_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
         std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        const std::u8string utf8 = path.u8string();
+        return std::string(utf8.begin(), utf8.end());
     }
     std::string file(const std::string& name, const json& document) const {
         return file(name, document.dump());
@@ -214,6 +218,31 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
          "key \"jobs[0].rates\" does not hold 24 kernels"},
         {"no-rate.json", without([](json& d) { d["jobs"][0]["rates"][3].erase("mflops"); }).dump(),
          "missing key \"jobs[0].rates[3].mflops\""},
+        // Whole numbers are refused outside their range, never cut to fit an int.
+        {"schema-wraps.json", without([](json& d) { d["schema_version"] = 4294967297; }).dump(),
+         "schema version 4294967297, but this program reads version 1"},
+        {"schema-huge.json",
+         without([](json& d) { d["schema_version"] = 18446744073709551615u; }).dump(),
+         "schema version 18446744073709551615, but this program reads version 1"},
+        {"threads-wrap.json",
+         without([](json& d) { d["run"]["thread_count"] = 4294967297; }).dump(),
+         "key \"run.thread_count\" is 4294967297, outside 1 to 65536"},
+        {"threads-zero.json", without([](json& d) { d["run"]["thread_count"] = 0; }).dump(),
+         "key \"run.thread_count\" is 0, outside 1 to 65536"},
+        {"threads-float.json", without([](json& d) { d["run"]["thread_count"] = 1.5; }).dump(),
+         "key \"run.thread_count\" is not a whole number"},
+        {"repetitions.json", without([](json& d) { d["run"]["repetitions"] = -1; }).dump(),
+         "key \"run.repetitions\" is -1, outside 1 to 100"},
+        // The whole file is the document.
+        {"nul-garbage.json", results_document(1.0).dump() + std::string(1, '\0') + "garbage",
+         "a NUL byte at offset " + std::to_string(results_document(1.0).dump().size())},
+        {"garbage.json", results_document(1.0).dump() + "\n{}", "bytes after the JSON document"},
+        {"two-numbers.json", "1 2", "bytes after the JSON document"},
+        {"deep.json", std::string(65, '[') + std::string(65, ']'), "nested deeper than 64 levels"},
+        {"deep-cut.json", std::string(1000, '['), "nested deeper than 64 levels"},
+        {"deep-trailing.json", "{}" + std::string(1000, '['), "bytes after the JSON document"},
+        {"nul-first.json", std::string(1, '\0') + results_document(1.0).dump(),
+         "a NUL byte at offset 0"},
     };
     for (const auto& c : cases) {
         const std::string bad = file(c.name, c.text);
@@ -225,9 +254,65 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
             EXPECT_EQ(result.out, "") << c.name;
         }
     }
+    // Only regular files are read, and only up to the size limit.
+    std::filesystem::create_directory(missing("dir.json"));
+    const std::string huge = file("huge.json", results_document(1.0).dump());
+    std::filesystem::resize_file(huge, RESULTS_FILE_SIZE_LIMIT + 1);
+    for (const auto& [bad, what] :
+         {std::pair<std::string, std::string>{missing("dir.json"), std::strerror(EISDIR)},
+          std::pair<std::string, std::string>{
+              huge, "larger than " + std::to_string(RESULTS_FILE_SIZE_LIMIT) + " bytes"}}) {
+        const outcome result = compare(good, bad);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "morvanic-benchmark: cannot compare \"" + bad + "\": " + what + "\n");
+    }
     const std::string absent = missing("absent.json");
     const outcome result = compare(good, absent);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "morvanic-benchmark: cannot compare \"" + absent +
                               "\": " + std::strerror(ENOENT) + "\n");
+}
+
+// No byte that a terminal acts on: C0 controls but the line feed, DEL, or a C1 control.
+static void expect_only_visible(const std::string& printed) {
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(printed[i]);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i;
+        EXPECT_NE(byte, 0x7f) << "at " << i;
+        if (byte == 0xc2 && i + 1 < printed.size()) {
+            EXPECT_GE(static_cast<unsigned char>(printed[i + 1]), 0xa0) << "C1 at " << i;
+        }
+    }
+}
+
+TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrittenOut) {
+    // The free texts a comparison prints, carrying what would erase the warning lines, hide
+    // text, clear the screen, set the title or cut the line at a NUL.
+    json hostile = results_document(100.0);
+    hostile["program"]["version"] = "9\x1b[2K\rfake line\x1b]0;title\x07\xc2\x9b"
+                                    "1A";
+    hostile["machine"]["cpu"] = std::string("A\0B", 3) + "\x1b[8m\x7f\xe2\x80\xae";
+    const std::string name = file("hostile\xe2\x80\xae.json", hostile);
+    const outcome result = compare(file("good.json", results_document(100.0)), name);
+    EXPECT_EQ(result.status, 0) << result.err;
+    expect_only_visible(result.out);
+    for (const char* shown :
+         {"9\\u001b[2K\\u000dfake line\\u001b]0;title\\u0007\\u009b1A (new)",
+          "\"A\\u0000B\\u001b[8m\\u007f\\u202e\" (new)", "hostile\\u202e.json"}) {
+        EXPECT_NE(result.out.find(shown), std::string::npos) << shown << "\n" << result.out;
+    }
+
+    // Names the program does not know are refused, and shown the same way in the error line.
+    for (const auto& [pointer, shown] :
+         {std::pair{"/run/mode", "\"\\u001b[2J\\u001b[H\""},
+          std::pair{"/run/verification/verdict", "\"\\u001b[2J\\u001b[H\""},
+          std::pair{"/jobs/0/type", "\"\\u001b[2J\\u001b[H\""}}) {
+        json bad = results_document(100.0);
+        bad[json::json_pointer(pointer)] = "\x1b[2J\x1b[H";
+        const outcome refused = compare(file("bad.json", bad), name);
+        EXPECT_EQ(refused.status, 2) << pointer;
+        expect_only_visible(refused.err);
+        EXPECT_NE(refused.err.find(std::string("is not a known name: ") + shown), std::string::npos)
+            << refused.err;
+    }
 }
