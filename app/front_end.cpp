@@ -14,11 +14,15 @@
 #include "benchmark/benchmark.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
+#include "platform/host_environment.h"
+#include "platform/platform.h"
+#include "platform/scheduler_facts.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -101,7 +105,9 @@ int run_stages(int argc, const char* const* argv) {
         }
         repetitions[i] = repetition_progress{static_cast<int>(i), params.repeat_count};
         progress_callback printer{nullptr, print_progress};
-        if (repeated) {
+        if (!params.show_progress) {
+            printer = progress_callback{nullptr, nullptr};
+        } else if (repeated) {
             printer = progress_callback{&repetitions[i], print_repetition_progress};
         }
         benchmark_set_callback(objects.back().get(), &printer);
@@ -124,23 +130,39 @@ int run_stages(int argc, const char* const* argv) {
     if (params.json_file != nullptr && check_results_destination(params.json_file) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
+    // Where the run runs, for the results file and the name --results-dir gives it.
+    const std::time_t started = std::time(nullptr);
+    results_directory_target directory_target;
+    directory_target.host = platform::host_name();
+    if (params.results_dir != nullptr) {
+        directory_target.directory = params.results_dir;
+        directory_target.process_id = platform::process_id();
+        platform::utc_time(started, &directory_target.start_utc);
+        if (check_results_directory(directory_target) != STATUS_OK) {
+            return EXIT_STATUS_FAILED;
+        }
+    }
 
     results_json_run record;
+    record.host = directory_target.host;
+    record.scheduler = platform::read_scheduler_facts();
     record.execution_mode = params.execution_mode;
     record.time_per_kernel = params.time_per_kernel;
     record.core_setting = params.core_count;
-    record.start_time = utc_time_text();
+    record.start_time = utc_time_text(started);
     record.repeated = repeated;
     const auto start = std::chrono::steady_clock::now();
     if (!repeated) {
-        if (run_benchmark_and_print_summary(runs.front()) != STATUS_OK) {
+        if (run_benchmark_and_print_summary(runs.front(), stdout, stderr, params.show_progress) !=
+            STATUS_OK) {
             return EXIT_STATUS_FAILED;
         }
         for (int i = 0; i < benchmark_get_warning_count(runs.front()); ++i) {
             record.warnings.emplace_back(benchmark_get_warning(runs.front(), i));
         }
     } else if (run_repetitions_and_print_summary(runs, &record.median_repetition, &record.warnings,
-                                                 stdout, stderr) != STATUS_OK) {
+                                                 stdout, stderr,
+                                                 params.show_progress) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
     record.wall_seconds =
@@ -154,6 +176,16 @@ int run_stages(int argc, const char* const* argv) {
     if (params.json_file != nullptr &&
         write_results_file(params.json_file, record, runs) != STATUS_OK) {
         status = EXIT_STATUS_FAILED;
+    }
+    if (params.results_dir != nullptr) {
+        std::string written;
+        if (write_results_file_into(directory_target, record, runs, &written) == STATUS_OK) {
+            errno = 0;
+            print_text(stdout, "Results file: %s\n", written.c_str());
+            note_standard_output_state();
+        } else {
+            status = EXIT_STATUS_FAILED;
+        }
     }
     return status;
 }

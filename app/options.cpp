@@ -57,8 +57,10 @@ parse_outcome parse_options(int argc, const char* const* argv) {
         }
         bool takes_value = is(argument, "-o") || is(argument, "-t") || is(argument, "-c") ||
                            is(argument, "-j") || is(argument, "--export-json") ||
-                           is(argument, "--repeat") || is(argument, "--isa");
-        if (!takes_value && !is(argument, "-w")) {
+                           is(argument, "--repeat") || is(argument, "--isa") ||
+                           is(argument, "--results-dir");
+        const bool is_flag = is(argument, "-w") || is(argument, "--no-progress");
+        if (!takes_value && !is_flag) {
             break; // the first argument that is no option ends parsing, silently
         }
         if (takes_value && i + 1 >= argc) {
@@ -111,6 +113,13 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             params.comment = value;
         } else if (is(argument, "-w")) {
             params.execution_mode = MODE_WORKSTATION;
+        } else if (is(argument, "--no-progress")) {
+            params.show_progress = false;
+        } else if (is(argument, "--results-dir")) {
+            if (*value == '\0') {
+                return bad_input(std::move(outcome), "option --results-dir needs a directory");
+            }
+            params.results_dir = value;
         } else if (is(argument, "--isa")) {
             platform::isa_level level{};
             if (is(value, "auto")) {

@@ -6,7 +6,8 @@
 
 benchmark_status run_repetitions_and_print_summary(const std::vector<benchmark*>& repetitions,
                                                    int* median, std::vector<std::string>* printed,
-                                                   std::FILE* out, std::FILE* err) {
+                                                   std::FILE* out, std::FILE* err,
+                                                   bool progress_line) {
     const int count = static_cast<int>(repetitions.size());
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
@@ -14,7 +15,8 @@ benchmark_status run_repetitions_and_print_summary(const std::vector<benchmark*>
             benchmark_get_verification(repetitions.front(), &verification);
             benchmark_set_verification(repetitions[i], &verification);
         }
-        const benchmark_status status = run_benchmark_or_report_failure(repetitions[i], out, err);
+        const benchmark_status status =
+            run_benchmark_or_report_failure(repetitions[i], out, err, progress_line);
         if (status != STATUS_OK) {
             return status;
         }
@@ -28,8 +30,7 @@ benchmark_status run_repetitions_and_print_summary(const std::vector<benchmark*>
     }
     *median = median_repetition(ranking);
 
-    // Ends the progress line and leaves one empty line before the summary.
-    std::fprintf(out, "\n\n");
+    end_run_output(out, progress_line);
     print_summary(out, results[*median]);
     print_spread_lines(out, results);
     for (int i = 0; i < count; ++i) {

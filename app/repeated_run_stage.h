@@ -14,4 +14,5 @@
 // appended to *printed; otherwise the run's error line has gone to err.
 benchmark_status run_repetitions_and_print_summary(const std::vector<benchmark*>& repetitions,
                                                    int* median, std::vector<std::string>* printed,
-                                                   std::FILE* out, std::FILE* err);
+                                                   std::FILE* out, std::FILE* err,
+                                                   bool progress_line = true);

@@ -1,9 +1,11 @@
 #include "app/results_file.h"
 
 #include "app/console_text.h"
+#include "app/results_naming.h"
 #include "platform/platform.h"
 #include "report/output_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -39,9 +41,56 @@ benchmark_status write_results_file(const std::string& file_name, const results_
     return STATUS_OK;
 }
 
+namespace {
+
+// Files of the same host, second and process id are all but impossible (a process id is
+// reused only after the process ended), but containers can share a host name.
+constexpr int MAX_NAME_ATTEMPTS = 1000;
+
+std::string first_path(const results_directory_target& target) {
+    return path_in_directory(
+        target.directory, results_file_name(target.host, target.start_utc, target.process_id, 0));
+}
+
+} // namespace
+
+benchmark_status check_results_directory(const results_directory_target& target) {
+    return check_results_destination(first_path(target));
+}
+
+benchmark_status write_results_file_into(const results_directory_target& target,
+                                         const results_json_run& run,
+                                         const std::vector<benchmark*>& repetitions,
+                                         std::string* written) {
+    const std::string text = results_json_text(run, repetitions);
+    output_file file(first_path(target));
+    int reason = stage_output_file(file, output_mode::binary, [&](std::FILE* out) {
+        std::fwrite(text.data(), 1, text.size(), out);
+    });
+    if (reason == 0) {
+        reason = EEXIST;
+        for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS && reason == EEXIST; ++attempt) {
+            file.retarget(
+                path_in_directory(target.directory, results_file_name(target.host, target.start_utc,
+                                                                      target.process_id, attempt)));
+            reason = file.commit_as_new();
+        }
+    }
+    if (reason == 0) {
+        *written = file.target();
+        return STATUS_OK;
+    }
+    say_cannot_write(file.target(), reason);
+    return STATUS_REPORT_FAILED;
+}
+
 std::string utc_time_text() {
+    return utc_time_text(std::time(nullptr));
+}
+
+std::string utc_time_text(std::time_t time) {
     std::tm utc{};
-    if (!platform::utc_time(std::time(nullptr), &utc)) {
+    if (!platform::utc_time(time, &utc)) {
         return {};
     }
     char text[64];

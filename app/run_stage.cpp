@@ -50,8 +50,12 @@ void print_run_warnings(std::FILE* out, std::FILE* err, const benchmark* object,
     }
 }
 
-benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out,
-                                                 std::FILE* err) {
+void end_run_output(std::FILE* out, bool progress_line) {
+    std::fprintf(out, progress_line ? "\n\n" : "\n");
+}
+
+benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err,
+                                                 bool progress_line) {
     const benchmark_status status = benchmark_run(object);
     if (status == STATUS_VERIFICATION_FAILED) {
         print_verification_failure(err, object);
@@ -59,8 +63,10 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
     }
     if (status != STATUS_OK) {
         // End the progress line so that the error stands on a line of its own.
-        std::fprintf(out, "\n");
-        std::fflush(out);
+        if (progress_line) {
+            std::fprintf(out, "\n");
+            std::fflush(out);
+        }
         if (const char* reason = run_failure_text(status)) {
             std::fprintf(err, "morvanic-benchmark: the run failed: %s\n", reason);
         } else {
@@ -70,14 +76,14 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
     return status;
 }
 
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
-                                                 std::FILE* err) {
-    const benchmark_status status = run_benchmark_or_report_failure(object, out, err);
+benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err,
+                                                 bool progress_line) {
+    const benchmark_status status =
+        run_benchmark_or_report_failure(object, out, err, progress_line);
     if (status != STATUS_OK) {
         return status;
     }
-    // Ends the progress line and leaves one empty line before the summary.
-    std::fprintf(out, "\n\n");
+    end_run_output(out, progress_line);
     benchmark_results results{};
     benchmark_get_results(object, &results);
     print_summary(out, results);

@@ -45,7 +45,7 @@ json program_part(benchmark* object) {
                 {"target_platform", build.target_platform}};
 }
 
-json machine_part(benchmark* object) {
+json machine_part(benchmark* object, const std::string& host) {
     benchmark_info info{};
     benchmark_get_info(object, &info);
     const platform::machine_facts facts = platform::read_machine_facts();
@@ -55,9 +55,13 @@ json machine_part(benchmark* object) {
     if (!facts.distribution.empty()) {
         system["distribution"] = facts.distribution;
     }
-    json machine{{"cpu", info.cpu_name},
-                 {"logical_processors", info.core_count},
-                 {"operating_system", system}};
+    json machine = json::object();
+    if (!host.empty()) {
+        machine["host"] = host;
+    }
+    machine["cpu"] = info.cpu_name;
+    machine["logical_processors"] = info.core_count;
+    machine["operating_system"] = system;
     if (!facts.frequency_governor.empty()) {
         machine["frequency_governor"] = facts.frequency_governor;
     }
@@ -66,6 +70,24 @@ json machine_part(benchmark* object) {
                                     facts.load_averages[2]};
     }
     return machine;
+}
+
+// The facts a scheduler gave the run; those it did not give are left out.
+json scheduler_part(const platform::scheduler_facts& facts) {
+    json part{{"name", facts.name}, {"job_id", facts.job_id}};
+    auto add = [&](const char* key, const std::optional<long>& value) {
+        if (value) {
+            part[key] = *value;
+        }
+    };
+    add("array_job_id", facts.array_job_id);
+    add("array_task_id", facts.array_task_id);
+    if (!facts.node_name.empty()) {
+        part["node_name"] = facts.node_name;
+    }
+    add("task_id", facts.task_id);
+    add("cpus_on_node", facts.cpus_on_node);
+    return part;
 }
 
 json verification_part(const benchmark* object) {
@@ -214,7 +236,7 @@ std::string results_json_text(const results_json_run& run,
     document["schema_version"] = RESULTS_SCHEMA_VERSION;
     document["schema_note"] = "Readers ignore keys they do not know; see docs/results-json.md.";
     document["program"] = program_part(median);
-    document["machine"] = machine_part(median);
+    document["machine"] = machine_part(median, run.host);
     document["run"] = json{{"mode", execution_mode_names[run.execution_mode]},
                            {"time_per_kernel", run.time_per_kernel},
                            {"core_setting", run.core_setting},
@@ -227,6 +249,9 @@ std::string results_json_text(const results_json_run& run,
                            {"median_repetition", run.median_repetition + 1},
                            {"verification", verification_part(median)},
                            {"warnings", run.warnings}};
+    if (run.scheduler) {
+        document["run"]["scheduler"] = scheduler_part(*run.scheduler);
+    }
     add_results(document, median);
 
     if (run.repeated) {

@@ -4,7 +4,9 @@
 // written as null.
 
 #include "benchmark/benchmark.h"
+#include "platform/scheduler_facts.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct results_json_run {
     std::vector<std::string> warnings; // as printed, after "morvanic-benchmark: warning: "
     bool repeated = false;             // --repeat given: every repetition and the spread are added
     int median_repetition = 0;         // index of the repetition the top-level results are from
+    std::string host;                  // the machine's host name; empty when unknown
+    std::optional<platform::scheduler_facts> scheduler; // when a batch scheduler started it
 };
 
 // The document of a finished run whose repetitions are the objects, in run order (a run

@@ -99,3 +99,27 @@ TEST(ResultsJson, RepeatedRunsHoldEveryRepetitionAndTheSpreadOfEachScore) {
     EXPECT_NEAR(spread.at("stddev"), 10.0, 1e-9);
     EXPECT_NEAR(spread.at("cv"), 0.5, 1e-9);
 }
+
+TEST(ResultsJson, HostAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
+    double rates[KERNEL_COUNT];
+    std::fill(std::begin(rates), std::end(rates), 1.0);
+    benchmark_ptr object = filed_manual_object(rates);
+
+    results_json_run run;
+    run.host = "vm";
+    platform::scheduler_facts slurm;
+    slurm.job_id = 31;
+    slurm.node_name = "n3";
+    slurm.task_id = 2;
+    slurm.cpus_on_node = 2;
+    run.scheduler = slurm;
+    auto document = nlohmann::json::parse(results_json_text(run, {object.get()}));
+    EXPECT_EQ(document.at("machine").at("host"), "vm");
+    EXPECT_EQ(document.at("run").at("scheduler"),
+              nlohmann::json::parse(R"({"name": "slurm", "job_id": 31, "node_name": "n3",
+                                        "task_id": 2, "cpus_on_node": 2})"));
+
+    document = nlohmann::json::parse(results_json_text(results_json_run{}, {object.get()}));
+    EXPECT_FALSE(document.at("machine").contains("host"));
+    EXPECT_FALSE(document.at("run").contains("scheduler"));
+}

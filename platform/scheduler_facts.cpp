@@ -1,0 +1,48 @@
+#include "platform/scheduler_facts.h"
+
+#include "platform/host_environment.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// The variable's value when it is wholly a decimal number that fits a long.
+std::optional<long> whole_number(const environment_lookup& lookup, const char* name) {
+    std::string text;
+    if (!lookup(name, &text) || text.empty()) {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+} // namespace
+
+std::optional<scheduler_facts> scheduler_facts_from(const environment_lookup& lookup) {
+    const std::optional<long> job_id = whole_number(lookup, "SLURM_JOB_ID");
+    if (!job_id) {
+        return std::nullopt;
+    }
+    scheduler_facts facts;
+    facts.job_id = *job_id;
+    facts.array_job_id = whole_number(lookup, "SLURM_ARRAY_JOB_ID");
+    facts.array_task_id = whole_number(lookup, "SLURM_ARRAY_TASK_ID");
+    lookup("SLURMD_NODENAME", &facts.node_name);
+    facts.task_id = whole_number(lookup, "SLURM_PROCID");
+    facts.cpus_on_node = whole_number(lookup, "SLURM_CPUS_ON_NODE");
+    return facts;
+}
+
+std::optional<scheduler_facts> read_scheduler_facts() {
+    return scheduler_facts_from(environment_value);
+}
+
+} // namespace platform
