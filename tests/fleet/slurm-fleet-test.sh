@@ -45,7 +45,8 @@ finish() {
     exit "$status"
 }
 trap finish EXIT
-eval "$("$cluster" start)"
+settings=$("$cluster" start)
+eval "$settings"
 "$cluster" status
 
 cd "$work"
