@@ -18,6 +18,12 @@ std::string without_figures(const std::string& text) {
     return std::regex_replace(text, std::regex("[0-9]+(\\.[0-9]+)?"), "#");
 }
 
+// Standard error without the warnings that depend on the machine's load of the moment.
+std::string steady_warnings(const std::string& err) {
+    return without_figures(
+        std::regex_replace(err, std::regex(".*the machine's speed changed.*\n"), ""));
+}
+
 constexpr const char* results_line = "Results file: ";
 
 } // namespace
@@ -39,7 +45,7 @@ TEST_F(EndToEnd, NoProgressPrintsWhatANormalRunPrintsWithoutTheProgressLine) {
     EXPECT_EQ(quiet.out.find('\r'), std::string::npos) << quiet.out;
     EXPECT_EQ(without_figures(quiet.out), without_figures(expected)) << quiet.out;
     EXPECT_NE(quiet.out.find("\n\nOVERALL RESULT"), std::string::npos) << quiet.out;
-    EXPECT_EQ(without_figures(quiet.err), without_figures(normal.err));
+    EXPECT_EQ(steady_warnings(quiet.err), steady_warnings(normal.err));
     EXPECT_TRUE(std::filesystem::is_regular_file(report_name() + ".html"));
 }
 
