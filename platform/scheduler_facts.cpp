@@ -3,14 +3,15 @@
 #include "platform/host_environment.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace platform {
 
 namespace {
 
-// The variable's value when it is wholly a decimal number that fits a long.
-std::optional<long> whole_number(const environment_lookup& lookup, const char* name) {
+// The variable's value when it is wholly a decimal number that fits an int.
+std::optional<int> whole_number(const environment_lookup& lookup, const char* name) {
     std::string text;
     if (!lookup(name, &text) || text.empty()) {
         return std::nullopt;
@@ -18,16 +19,16 @@ std::optional<long> whole_number(const environment_lookup& lookup, const char* n
     errno = 0;
     char* end = nullptr;
     const long number = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE) {
+    if (*end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX) {
         return std::nullopt;
     }
-    return number;
+    return static_cast<int>(number);
 }
 
 } // namespace
 
 std::optional<scheduler_facts> scheduler_facts_from(const environment_lookup& lookup) {
-    const std::optional<long> job_id = whole_number(lookup, "SLURM_JOB_ID");
+    const std::optional<int> job_id = whole_number(lookup, "SLURM_JOB_ID");
     if (!job_id) {
         return std::nullopt;
     }

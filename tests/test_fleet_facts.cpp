@@ -1,7 +1,7 @@
 // Where a run ran and where its results file goes when many runs share one directory: the
 // scheduler's facts from the environment, and the names --results-dir gives files.
 
-#include "app/results_file.h"
+#include "app/results_export.h"
 #include "app/results_naming.h"
 #include "platform/scheduler_facts.h"
 
@@ -149,16 +149,15 @@ TEST(ResultsDirectory, ATakenNameIsNeverReplacedAndConcurrentWritersAllGetTheirO
     target.process_id = 4711;
     ASSERT_EQ(check_results_directory(target), STATUS_OK);
 
-    benchmark_ptr object(benchmark_create());
-    ASSERT_TRUE(object);
-    results_json_run run;
-    run.host = "n1";
+    run_record record;
+    record.machine.host = "n1";
+    record.repetitions.emplace_back();
 
     // Another run already holds the first name: it stays as it was.
     const std::filesystem::path first = directory.path / "n1-20250301T090507Z-4711.json";
     std::ofstream(first) << "planted";
     std::string written;
-    ASSERT_EQ(write_results_file_into(target, run, {object.get()}, &written), STATUS_OK);
+    ASSERT_EQ(write_results_file_into(target, record, &written), STATUS_OK);
     EXPECT_EQ(std::filesystem::path(written).filename(), "n1-20250301T090507Z-4711-2.json");
     EXPECT_EQ(contents_of(first), "planted");
     const auto document = nlohmann::json::parse(contents_of(written));
@@ -173,7 +172,7 @@ TEST(ResultsDirectory, ATakenNameIsNeverReplacedAndConcurrentWritersAllGetTheirO
         threads.emplace_back([&, w] {
             for (int i = 0; i < files_each; ++i) {
                 std::string path;
-                if (write_results_file_into(target, run, {object.get()}, &path) == STATUS_OK) {
+                if (write_results_file_into(target, record, &path) == STATUS_OK) {
                     paths[w].push_back(path);
                 }
             }

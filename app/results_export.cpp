@@ -1,9 +1,9 @@
-#include "app/results_file.h"
+#include "app/results_export.h"
 
-#include "app/console_text.h"
+#include "app/print_text.h"
 #include "app/results_naming.h"
 #include "platform/platform.h"
-#include "report/output_file.h"
+#include "report/results_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,15 +27,10 @@ benchmark_status check_results_destination(const std::string& file_name) {
     return STATUS_OK;
 }
 
-benchmark_status write_results_file(const std::string& file_name, const results_json_run& run,
-                                    const std::vector<benchmark*>& repetitions) {
-    // Built before the file is opened, so that running out of memory leaves no temporary.
-    const std::string text = results_json_text(run, repetitions);
-    const int reason = write_output_file(file_name, output_mode::binary, [&](std::FILE* out) {
-        std::fwrite(text.data(), 1, text.size(), out);
-    });
-    if (reason != 0) {
-        say_cannot_write(file_name, reason);
+benchmark_status write_results_file(const std::string& file_name, const run_record& record) {
+    // Running out of memory while the document is built leaves no temporary behind either.
+    if (write_record_file(file_name.c_str(), results_file_writer, record) != STATUS_OK) {
+        say_cannot_write(file_name, errno);
         return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;
@@ -59,14 +54,10 @@ benchmark_status check_results_directory(const results_directory_target& target)
 }
 
 benchmark_status write_results_file_into(const results_directory_target& target,
-                                         const results_json_run& run,
-                                         const std::vector<benchmark*>& repetitions,
-                                         std::string* written) {
-    const std::string text = results_json_text(run, repetitions);
+                                         const run_record& record, std::string* written) {
     output_file file(first_path(target));
-    int reason = stage_output_file(file, output_mode::binary, [&](std::FILE* out) {
-        std::fwrite(text.data(), 1, text.size(), out);
-    });
+    int reason = stage_output_file(file, results_file_writer.mode,
+                                   [&](std::FILE* out) { results_file_writer.write(record, out); });
     if (reason == 0) {
         reason = EEXIST;
         for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS && reason == EEXIST; ++attempt) {
