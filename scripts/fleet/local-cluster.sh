@@ -118,11 +118,13 @@ start_munge() {
 }
 
 start_cluster() {
-    command -v slurmctld >/dev/null && command -v slurmd >/dev/null && command -v sinfo >/dev/null &&
-        command -v munged >/dev/null || {
-        say "Slurm or munge is not installed (scripts/setup.sh --fleet installs them)"
-        exit 1
-    }
+    local tool
+    for tool in slurmctld slurmd sinfo munged; do
+        if ! command -v "$tool" >/dev/null; then
+            say "$tool is not installed (scripts/setup.sh --fleet installs Slurm and munge)"
+            exit 1
+        fi
+    done
     [ "$(id -u)" -eq 0 ] || { say "start needs root: slurmd starts the tasks of every user"; exit 1; }
     for daemon in munged slurmctld "${nodes[@]/#/slurmd-}"; do
         if running_pid "$daemon" >/dev/null; then
