@@ -1,0 +1,33 @@
+#include "app/option_table.h"
+
+namespace {
+
+const known_option table[] = {
+    {"-o", 1},
+    {"-c", 1},
+    {"-j", 1},
+    {"-t", 1},
+    {"-w", 0},
+    {"-h", 0},
+    {"--help", 0},
+    {"--export-json", 1},
+    {"--repeat", 1},
+    {"--isa", 1},
+    {"--compare", 2},
+    {"--version", 0},
+    {"--results-dir", 1},
+    {"--no-progress", 0},
+};
+
+} // namespace
+
+const std::span<const known_option> known_options(table);
+
+const known_option* find_known_option(std::string_view argument) {
+    for (const known_option& option : known_options) {
+        if (argument == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
