@@ -15,11 +15,15 @@
 #include "benchmark/engine.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
+#include "platform/host_environment.h"
+#include "platform/platform.h"
+#include "platform/scheduler_facts.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -119,7 +123,9 @@ int run_stages(int argc, const char* const* argv) {
         }
         repetitions[i] = repetition_progress{static_cast<int>(i), params.repeat_count};
         progress_callback printer{nullptr, print_progress};
-        if (repeated) {
+        if (!params.show_progress) {
+            printer = progress_callback{nullptr, nullptr};
+        } else if (repeated) {
             printer = progress_callback{&repetitions[i], print_repetition_progress};
         }
         benchmark_set_callback(objects.back().get(), &printer);
@@ -145,14 +151,29 @@ int run_stages(int argc, const char* const* argv) {
     if (params.json_file != nullptr && check_results_destination(params.json_file) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
+    // Where the run runs, for the results file and the name --results-dir gives it.
+    const std::time_t started = std::time(nullptr);
+    results_directory_target directory_target;
+    directory_target.host = platform::host_name();
+    if (params.results_dir != nullptr) {
+        directory_target.directory = params.results_dir;
+        directory_target.process_id = platform::process_id();
+        platform::utc_time(started, &directory_target.start_utc);
+        if (check_results_directory(directory_target) != STATUS_OK) {
+            return EXIT_STATUS_FAILED;
+        }
+    }
 
     run_context context;
     context.given = run_settings{params.execution_mode, params.time_per_kernel, params.core_count,
                                  params.comment ? params.comment : ""};
-    context.start_time = utc_time_text();
+    context.host = directory_target.host;
+    context.scheduler = platform::read_scheduler_facts();
+    context.start_time = utc_time_text(started);
     context.repeated = repeated;
     const auto start = std::chrono::steady_clock::now();
-    if (run_repetitions_or_report_failure(runs, stdout, stderr) != STATUS_OK) {
+    if (run_repetitions_or_report_failure(runs, stdout, stderr, params.show_progress) !=
+        STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
     context.wall_seconds =
@@ -162,13 +183,23 @@ int run_stages(int argc, const char* const* argv) {
     // the results file holds them all.
     const run_record record =
         record_run(context, std::vector<const benchmark*>(runs.begin(), runs.end()));
-    print_summary_and_warnings(record, stdout, stderr);
+    print_summary_and_warnings(record, stdout, stderr, params.show_progress);
     int status = EXIT_STATUS_OK;
     if (write_report_files(record, params.report_name) != STATUS_OK) {
         status = EXIT_STATUS_FAILED;
     }
     if (params.json_file != nullptr && write_results_file(params.json_file, record) != STATUS_OK) {
         status = EXIT_STATUS_FAILED;
+    }
+    if (params.results_dir != nullptr) {
+        std::string written;
+        if (write_results_file_into(directory_target, record, &written) == STATUS_OK) {
+            errno = 0;
+            print_text(stdout, "Results file: %s\n", written.c_str());
+            note_standard_output_state();
+        } else {
+            status = EXIT_STATUS_FAILED;
+        }
     }
     return status;
 }

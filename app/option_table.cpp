@@ -3,9 +3,20 @@
 namespace {
 
 const known_option table[] = {
-    {"-o", 1},       {"-c", 1},    {"-j", 1},        {"-t", 1},
-    {"-w", 0},       {"-h", 0},    {"--help", 0},    {"--export-json", 1},
-    {"--repeat", 1}, {"--isa", 1}, {"--compare", 2}, {"--version", 0},
+    {"-o", 1},
+    {"-c", 1},
+    {"-j", 1},
+    {"-t", 1},
+    {"-w", 0},
+    {"-h", 0},
+    {"--help", 0},
+    {"--export-json", 1},
+    {"--repeat", 1},
+    {"--isa", 1},
+    {"--compare", 2},
+    {"--version", 0},
+    {"--results-dir", 1},
+    {"--no-progress", 0},
 };
 
 } // namespace

@@ -115,6 +115,13 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             params.comment = value;
         } else if (is(argument, "-w")) {
             params.execution_mode = MODE_WORKSTATION;
+        } else if (is(argument, "--no-progress")) {
+            params.show_progress = false;
+        } else if (is(argument, "--results-dir")) {
+            if (*value == '\0') {
+                return bad_input(std::move(outcome), "option --results-dir needs a directory");
+            }
+            params.results_dir = value;
         } else if (is(argument, "--isa")) {
             platform::isa_level level{};
             if (is(value, "auto")) {

@@ -16,6 +16,9 @@ struct benchmark_params {
     const char* comment = nullptr;   // none unless -c is given
     const char* json_file = nullptr; // --export-json: the results file, none by default
     int repeat_count = 0;            // --repeat: runs of the whole plan; 0 when not given
+    // --results-dir: a directory that receives the results file under a name of its own.
+    const char* results_dir = nullptr;
+    bool show_progress = true; // --no-progress turns the progress line off
     // The level of the optimized instance that --isa forces; none for auto, the highest the
     // machine runs.
     std::optional<platform::isa_level> isa;

@@ -1,6 +1,7 @@
 #include "app/results_export.h"
 
 #include "app/print_text.h"
+#include "app/results_naming.h"
 #include "platform/guarded_files.h"
 #include "platform/platform.h"
 #include "report/results_file.h"
@@ -41,9 +42,52 @@ benchmark_status write_results_file(const std::string& file_name, const run_reco
     return STATUS_OK;
 }
 
+namespace {
+
+// Files of the same host, second and process id are all but impossible (a process id is
+// reused only after the process ended), but containers can share a host name.
+constexpr int MAX_NAME_ATTEMPTS = 1000;
+
+std::string first_path(const results_directory_target& target) {
+    return path_in_directory(
+        target.directory, results_file_name(target.host, target.start_utc, target.process_id, 0));
+}
+
+} // namespace
+
+benchmark_status check_results_directory(const results_directory_target& target) {
+    return check_results_destination(first_path(target));
+}
+
+benchmark_status write_results_file_into(const results_directory_target& target,
+                                         const run_record& record, std::string* written) {
+    output_file file(first_path(target));
+    int reason = stage_output_file(file, results_file_writer.mode,
+                                   [&](std::FILE* out) { results_file_writer.write(record, out); });
+    if (reason == 0) {
+        reason = EEXIST;
+        for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS && reason == EEXIST; ++attempt) {
+            file.retarget(
+                path_in_directory(target.directory, results_file_name(target.host, target.start_utc,
+                                                                      target.process_id, attempt)));
+            reason = file.commit_as_new();
+        }
+    }
+    if (reason == 0) {
+        *written = file.target();
+        return STATUS_OK;
+    }
+    say_cannot_write(file.target(), reason);
+    return STATUS_REPORT_FAILED;
+}
+
 std::string utc_time_text() {
+    return utc_time_text(std::time(nullptr));
+}
+
+std::string utc_time_text(std::time_t time) {
     std::tm utc{};
-    if (!platform::utc_time(std::time(nullptr), &utc)) {
+    if (!platform::utc_time(time, &utc)) {
         return {};
     }
     char text[64];

@@ -34,8 +34,8 @@ void print_verification_failure(std::FILE* err, const benchmark* object) {
 
 } // namespace
 
-benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out,
-                                                 std::FILE* err) {
+benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err,
+                                                 bool progress_line) {
     const benchmark_status status = benchmark_run(object);
     if (status == STATUS_VERIFICATION_FAILED) {
         print_verification_failure(err, object);
@@ -43,8 +43,10 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
     }
     if (status != STATUS_OK) {
         // End the progress line so that the error stands on a line of its own.
-        std::fprintf(out, "\n");
-        std::fflush(out);
+        if (progress_line) {
+            std::fprintf(out, "\n");
+            std::fflush(out);
+        }
         if (const char* reason = run_failure_text(status)) {
             std::fprintf(err, "morvanic-benchmark: the run failed: %s\n", reason);
         } else {
@@ -55,14 +57,16 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
 }
 
 benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
-                                                   std::FILE* out, std::FILE* err) {
+                                                   std::FILE* out, std::FILE* err,
+                                                   bool progress_line) {
     for (std::size_t i = 0; i < repetitions.size(); ++i) {
         if (i > 0) {
             benchmark_verification verification{};
             benchmark_get_verification(repetitions.front(), &verification);
             benchmark_set_verification(repetitions[i], &verification);
         }
-        const benchmark_status status = run_benchmark_or_report_failure(repetitions[i], out, err);
+        const benchmark_status status =
+            run_benchmark_or_report_failure(repetitions[i], out, err, progress_line);
         if (status != STATUS_OK) {
             return status;
         }
@@ -70,9 +74,10 @@ benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>
     return STATUS_OK;
 }
 
-void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err) {
+void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err,
+                                bool progress_line) {
     // Ends the progress line and leaves one empty line before the summary.
-    std::fprintf(out, "\n\n");
+    std::fprintf(out, progress_line ? "\n\n" : "\n");
     write_summary(record, out);
     // Doubts about the figures go after the summary, so that they are the last thing read.
     if (!record.warnings.empty()) {
@@ -83,12 +88,13 @@ void print_summary_and_warnings(const run_record& record, std::FILE* out, std::F
     }
 }
 
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
-                                                 std::FILE* err) {
-    const benchmark_status status = run_benchmark_or_report_failure(object, out, err);
+benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err,
+                                                 bool progress_line) {
+    const benchmark_status status =
+        run_benchmark_or_report_failure(object, out, err, progress_line);
     if (status != STATUS_OK) {
         return status;
     }
-    print_summary_and_warnings(record_object(object), out, err);
+    print_summary_and_warnings(record_object(object), out, err, progress_line);
     return STATUS_OK;
 }

@@ -7,19 +7,26 @@
 #include <cstdio>
 #include <vector>
 
+// Whether a run shows its progress line on out (--no-progress turns it off). Without it there
+// is no line to end: an error line follows the echo, and the summary follows one empty line.
 // Runs the benchmark's plan. STATUS_OK on success; otherwise the progress line has been ended
 // (when one is open) and the error line has gone to err.
-benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err);
+benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err,
+                                                 bool progress_line = true);
 
 // Runs the plan of each object in turn; only the first makes the cross-check of the kernel
 // instances, the others take its verdict. Stops at the first failure, as above.
 benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
-                                                   std::FILE* out, std::FILE* err);
+                                                   std::FILE* out, std::FILE* err,
+                                                   bool progress_line = true);
 
-// Ends the progress line, leaves one empty line, prints the summary (see write_summary) to
-// out, then every warning of the record on err, each after "morvanic-benchmark: warning: ".
-void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err);
+// Ends the progress line (when there is one), leaves one empty line, prints the summary (see
+// write_summary) to out, then every warning of the record on err, each after
+// "morvanic-benchmark: warning: ".
+void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err,
+                                bool progress_line = true);
 
 // Runs one object and prints its summary and warnings. STATUS_OK on success; otherwise an
 // error line has gone to err and nothing more should be written.
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err);
+benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err,
+                                                 bool progress_line = true);

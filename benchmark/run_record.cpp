@@ -134,6 +134,8 @@ run_record record_run(const run_context& context, const std::vector<const benchm
     run_record record;
     record.program = program_of(first);
     record.machine = machine_of(first);
+    record.machine.host = context.host;
+    record.scheduler = context.scheduler;
     record.given = context.given;
     record.used = used_settings(first);
     record.start_time = context.start_time;

@@ -7,8 +7,10 @@
 #include "benchmark/engine.h"
 #include "benchmark/statistics.h"
 #include "platform/machine_facts.h"
+#include "platform/scheduler_facts.h"
 #include "records/run_settings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct program_record {
 };
 
 struct machine_record {
+    std::string host; // the name the machine gives itself; empty when unknown
     std::string cpu;
     int logical_processors = 0;
     platform::machine_facts facts; // read when the run ended
@@ -92,6 +95,8 @@ struct run_record {
     // Every warning as printed, after "morvanic-benchmark: warning: ": with --repeat each
     // after "repetition i/n: ".
     std::vector<std::string> warnings;
+    // What the batch scheduler that started the program told it (Slurm's job, node, ...).
+    std::optional<platform::scheduler_facts> scheduler;
 
     const repetition_record& median() const { return repetitions.at(median_repetition); }
     bool operator==(const run_record&) const = default;
@@ -100,6 +105,8 @@ struct run_record {
 // What the caller knows of a run beyond its benchmark objects.
 struct run_context {
     run_settings given;
+    std::string host;
+    std::optional<platform::scheduler_facts> scheduler;
     std::string start_time;
     double wall_seconds = 0.0;
     bool repeated = false;

@@ -41,6 +41,11 @@ int check_replaceable(const std::string& file_name);
 // Windows the move is written through to the disk before it returns. 0 or an errno value.
 int replace_file(const std::string& from, const std::string& to);
 
+// Gives the file from the name to in one step, but only while nothing has that name (not even
+// a symbolic link): EEXIST otherwise, and from stays. With Windows the move is written through
+// to the disk before it returns. 0 or an errno value.
+int move_to_new_name(const std::string& from, const std::string& to);
+
 // Opens an existing file for reading in binary mode. 0 with *stream set, or an errno value.
 int open_file_for_reading(const std::string& file_name, std::FILE** stream);
 

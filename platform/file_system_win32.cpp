@@ -111,6 +111,22 @@ int replace_file(const std::string& from, const std::string& to) {
     return 0;
 }
 
+int move_to_new_name(const std::string& from, const std::string& to) {
+    std::wstring wide_from;
+    std::wstring wide_to;
+    if (const int reason = detail::to_utf16(from, wide_from)) {
+        return reason;
+    }
+    if (const int reason = detail::to_utf16(to, wide_to)) {
+        return reason;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return last_error();
+    }
+    return 0;
+}
+
 int open_file_for_reading(const std::string& file_name, std::FILE** stream) {
     std::wstring wide;
     if (const int reason = detail::to_utf16(file_name, wide)) {

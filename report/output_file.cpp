@@ -73,6 +73,23 @@ int output_file::commit() {
     return 0;
 }
 
+int output_file::commit_as_new() {
+    if (!closed_) {
+        return EBADF;
+    }
+    const int reason = platform::move_to_new_name(temporary_, target_);
+    if (reason == EEXIST) {
+        return reason; // the caller may try another name
+    }
+    if (reason != 0) {
+        discard();
+        return reason;
+    }
+    temporary_.clear();
+    closed_ = false;
+    return 0;
+}
+
 void output_file::discard() {
     if (stream_ != nullptr) {
         std::fclose(stream_);

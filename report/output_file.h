@@ -36,6 +36,11 @@ class output_file {
     // Puts the closed temporary in the target's place. 0 or an errno value (the temporary is
     // then removed and the target unchanged).
     int commit();
+    // Like commit, but only while nothing has the target's name: EEXIST otherwise, and the
+    // closed temporary stays for a commit under another name (see retarget).
+    int commit_as_new();
+    // Gives a closed, uncommitted file another target.
+    void retarget(std::string target) { target_ = std::move(target); }
     // Closes and removes the temporary, unless it has been committed.
     void discard();
 

@@ -61,6 +61,12 @@ class json_writer {
                  whole_range = any_int) {
         node_[key] = value;
     }
+    // A whole number that is left out when it is not known.
+    void integer_if_known(const std::string& key, const std::optional<int>& value) {
+        if (value) {
+            node_[key] = *value;
+        }
+    }
     void flag(const std::string& key, int value) { node_[key] = value != 0; }
     void texts(const std::string& key, const std::vector<std::string>& values) {
         node_[key] = values;
@@ -190,6 +196,13 @@ class json_reader {
             RESULTS_SCHEMA_VERSION) {
             throw bad_key{"schema version " + found.dump() + ", but this program reads version " +
                           std::to_string(RESULTS_SCHEMA_VERSION)};
+        }
+    }
+    void integer_if_known(const std::string& key, std::optional<int>& value) {
+        if (find(key, optional_key) != nullptr) {
+            int known = 0;
+            integer(key, known);
+            value = known;
         }
     }
     void flag(const std::string& key, int& value) {
@@ -422,6 +435,7 @@ void results_fields(Io& io, Repetition& repetition, const std::string& optimized
 }
 
 template <typename Io, typename Machine> void machine_fields(Io& io, Machine& machine) {
+    io.text_if_known("host", machine.host);
     io.text("cpu", machine.cpu, required_key);
     io.integer("logical_processors", machine.logical_processors, optional_key, thread_range);
     io.object("operating_system", optional_key, [&](auto& system) {
@@ -431,6 +445,31 @@ template <typename Io, typename Machine> void machine_fields(Io& io, Machine& ma
     });
     io.text_if_known("frequency_governor", machine.facts.frequency_governor);
     io.numbers_if("load_averages", machine.facts.load_averages, 3, machine.facts.has_load_averages);
+}
+
+template <typename Io, typename Facts> void scheduler_fields(Io& io, Facts& facts) {
+    io.text("name", facts.name);
+    io.integer("job_id", facts.job_id, required_key);
+    io.integer_if_known("array_job_id", facts.array_job_id);
+    io.integer_if_known("array_task_id", facts.array_task_id);
+    io.text_if_known("node_name", facts.node_name);
+    io.integer_if_known("task_id", facts.task_id);
+    io.integer_if_known("cpus_on_node", facts.cpus_on_node);
+}
+
+// Only a run that a batch scheduler started has the scheduler's object.
+template <typename Io, typename Record> void scheduler_object(Io& io, Record& record) {
+    if constexpr (Io::reading) {
+        bool present = false;
+        platform::scheduler_facts facts;
+        io.object_if("scheduler", present, [&](auto& part) { scheduler_fields(part, facts); });
+        if (present) {
+            record.scheduler = facts;
+        }
+    } else if (record.scheduler) {
+        io.object("scheduler", optional_key,
+                  [&](auto& part) { scheduler_fields(part, *record.scheduler); });
+    }
 }
 
 template <typename Io, typename Record, typename Extras>
@@ -459,6 +498,7 @@ void run_fields(Io& io, Record& record, Extras& extras) {
         });
     });
     io.texts("warnings", record.warnings);
+    scheduler_object(io, record);
 }
 
 template <typename Io, typename Record, typename Extras>

@@ -2,15 +2,18 @@
 # Installs what building and testing need and a fresh machine may lack. With
 # --windows it also installs the mingw-w64 cross compiler and Wine; with --packages
 # everything scripts/package.sh needs: the Windows tools, and dpkg-shlibdeps and file for
-# the Debian package's dependencies.
+# the Debian package's dependencies; with --fleet the real tools of the fleet tests: Slurm
+# (slurmctld, slurmd, slurm-client), munge, ansible-core and python3-jsonschema.
 set -euo pipefail
 
 windows=0
 packages=0
+fleet=0
 for argument in "$@"; do
     case "$argument" in
     --windows) windows=1 ;;
     --packages) windows=1 packages=1 ;;
+    --fleet) fleet=1 ;;
     *)
         echo "setup: unknown option $argument" >&2
         exit 2
@@ -33,13 +36,31 @@ if [ "$packages" = 1 ]; then
     command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
     command -v file >/dev/null || need+=(file)
 fi
+fleet_need=()
+if [ "$fleet" = 1 ]; then
+    # The daemons live in /usr/sbin, which a user's PATH may lack.
+    [ -x /usr/sbin/slurmctld ] || fleet_need+=(slurmctld)
+    [ -x /usr/sbin/slurmd ] || fleet_need+=(slurmd)
+    command -v sbatch >/dev/null || fleet_need+=(slurm-client)
+    [ -x /usr/sbin/munged ] || fleet_need+=(munge)
+    command -v ansible-playbook >/dev/null || fleet_need+=(ansible-core)
+    python3 -c 'import jsonschema' 2>/dev/null || fleet_need+=(python3-jsonschema)
+fi
 
-if [ ${#need[@]} -gt 0 ]; then
+if [ $((${#need[@]} + ${#fleet_need[@]})) -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-        echo "setup: please install: ${need[*]}" >&2
+        echo "setup: please install: ${need[*]} ${fleet_need[*]}" >&2
         exit 1
     fi
-    echo "setup: installing ${need[*]}"
+    echo "setup: installing ${need[*]} ${fleet_need[*]}"
     apt-get update -qq
+fi
+if [ ${#need[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+if [ ${#fleet_need[@]} -gt 0 ]; then
+    # Without recommends, which would bring a mail server and a database along. The daemons
+    # are not started here: the fleet tests start their own (scripts/fleet/local-cluster.sh).
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${fleet_need[@]}" >/dev/null
 fi

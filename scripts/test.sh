@@ -2,7 +2,9 @@
 # Builds and runs every test: the native tests, then, when the mingw-w64 cross compiler and
 # Wine are present, the Windows program and its tests under Wine. With CI=true (or
 # MORVANIC_REQUIRE_WINDOWS=1) the Windows tests are mandatory. MORVANIC_WERROR=1 turns every
-# compiler warning into an error.
+# compiler warning into an error. The fleet tests (label "fleet": a local Slurm cluster, an
+# Ansible inventory) run where their tools are installed and report themselves skipped
+# elsewhere; in CI they are required.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -16,7 +18,8 @@ if [ "${CI:-}" = "true" ] || [ "${MORVANIC_REQUIRE_WINDOWS:-0}" = "1" ]; then
 fi
 
 if [ "$require_windows" = 1 ]; then
-    "$root/scripts/setup.sh" --windows
+    # CI also runs the fleet tests on real Slurm and Ansible.
+    "$root/scripts/setup.sh" --windows --fleet
 else
     "$root/scripts/setup.sh"
 fi

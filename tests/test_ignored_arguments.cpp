@@ -67,8 +67,8 @@ TEST(IgnoredArguments, EachCaseOfTheTableGetsItsWarning) {
         {{"--help=yes"}, "ignoring \"--help=yes\": not an option (did you mean --help?)"},
         {{"-t="}, "ignoring \"-t=\": not an option (did you mean -t?)"},
         // Nothing close: options of a newer version, other letters, words.
-        {{"--results-dir", "out"},
-         "ignoring \"--results-dir\" and the 1 argument after it: not an option"},
+        {{"--upload-to", "out"},
+         "ignoring \"--upload-to\" and the 1 argument after it: not an option"},
         {{"-x"}, "ignoring \"-x\": not an option"},
         {{"-wt"}, "ignoring \"-wt\": not an option"},
         {{"--"}, "ignoring \"--\": not an option"},

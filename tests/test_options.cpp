@@ -130,6 +130,8 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--isa", "x86-64-v2"}, "--isa"},
         {{"--isa", "AUTO"}, "--isa"},
         {{"--isa", ""}, "--isa"},
+        {{"--results-dir"}, "--results-dir"},
+        {{"--results-dir", ""}, "--results-dir"},
     };
     for (const bad_case& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};
@@ -212,4 +214,28 @@ TEST(Options, ResultOptionsTakeTheirValuesAndVersionAndCompareEndTheParsing) {
     ASSERT_EQ(outcome.action, parse_action::compare);
     EXPECT_STREQ(outcome.baseline_file, "a.json");
     EXPECT_STREQ(outcome.new_file, "b.json");
+}
+
+TEST(Options, FleetOptionsAreKnownAndKeepTheRestOfTheLine) {
+    const char* argv[] = {"morvanic-benchmark",
+                          "--no-progress",
+                          "--results-dir",
+                          "out/",
+                          "-t",
+                          "0.2",
+                          "--results-dir",
+                          "shared",
+                          "-j",
+                          "2"};
+    const parse_outcome outcome = parse_options(10, argv);
+    ASSERT_EQ(outcome.action, parse_action::run);
+    EXPECT_FALSE(outcome.params.show_progress);
+    EXPECT_STREQ(outcome.params.results_dir, "shared"); // later options override earlier ones
+    EXPECT_EQ(outcome.params.time_per_kernel, 0.2);
+    EXPECT_EQ(outcome.params.core_count, 2);
+
+    const char* plain[] = {"morvanic-benchmark", "-w"};
+    const parse_outcome defaults = parse_options(2, plain);
+    EXPECT_TRUE(defaults.params.show_progress);
+    EXPECT_EQ(defaults.params.results_dir, nullptr);
 }

@@ -102,6 +102,30 @@ TEST(ResultsJson, RepeatedRunsHoldEveryRepetitionAndTheSpreadOfEachScore) {
     EXPECT_NEAR(spread.at("cv"), 0.5, 1e-9);
 }
 
+TEST(ResultsJson, HostAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
+    double rates[KERNEL_COUNT];
+    std::fill(std::begin(rates), std::end(rates), 1.0);
+    benchmark_ptr object = filed_manual_object(rates);
+
+    run_context context;
+    context.host = "vm";
+    platform::scheduler_facts slurm;
+    slurm.job_id = 31;
+    slurm.node_name = "n3";
+    slurm.task_id = 2;
+    slurm.cpus_on_node = 2;
+    context.scheduler = slurm;
+    auto document = nlohmann::json::parse(results_json_text(record_run(context, {object.get()})));
+    EXPECT_EQ(document.at("machine").at("host"), "vm");
+    EXPECT_EQ(document.at("run").at("scheduler"),
+              nlohmann::json::parse(R"({"name": "slurm", "job_id": 31, "node_name": "n3",
+                                        "task_id": 2, "cpus_on_node": 2})"));
+
+    document = nlohmann::json::parse(results_json_text(record_run(run_context{}, {object.get()})));
+    EXPECT_FALSE(document.at("machine").contains("host"));
+    EXPECT_FALSE(document.at("run").contains("scheduler"));
+}
+
 namespace {
 
 // A repetition of a Full plan on 8 cores: single, quad and multi core per variant, each job's
@@ -132,6 +156,7 @@ run_record full_record(bool repeated) {
     run_record record;
     record.program = {
         "3.0.0", "GCC 12.2.0 x86_64-linux-gnu", {"-O0 -x", "-O3 -x"}, "x86-64-v3", "Linux x86_64"};
+    record.machine.host = "n1.cluster.example";
     record.machine.cpu = "Example CPU";
     record.machine.logical_processors = 8;
     record.machine.facts.system_name = "Linux";
@@ -156,6 +181,8 @@ run_record full_record(bool repeated) {
         record.repetitions[2].warnings = {"a doubt"};
         record.warnings = {"repetition 3/3: a doubt"};
         record.repeated = true;
+        // A task of a Slurm job array: every fact the scheduler can give.
+        record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64};
         record.median_repetition = median_of(record.repetitions);
         record.spread = spread_over(record.repetitions);
     }
@@ -187,6 +214,7 @@ TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
     run_record record = full_record(false);
     record.repetitions[0].jobs[0].probe_before = 0.02;
     record.given.comment = "typed \x01 comment";
+    record.machine.host.clear();
     record.machine.facts.distribution.clear();
     record.machine.facts.has_load_averages = false;
     record.machine.facts.load_averages[0] = 0.0;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Ansible path: benchmark-hosts.yml on an inventory of two hosts that are both this machine
+# (ansible_connection=local) must fetch two results files, valid against the schema, into one
+# directory; a host whose run fails makes the playbook fail.
+#
+#   ansible-fleet-test.sh <morvanic-benchmark> <source directory>
+#
+# Exit status 77 (skipped, reason on standard output) when ansible-core is not installed,
+# unless CI=true, where that is a failure.
+set -euo pipefail
+program=$(realpath "$1")
+source_dir=$(realpath "$2")
+
+skip() {
+    if [ "${CI:-}" = "true" ]; then
+        echo "FAILED: $* (required in CI; scripts/setup.sh --fleet installs it)"
+        exit 1
+    fi
+    echo "SKIPPED: $*"
+    exit 77
+}
+command -v ansible-playbook >/dev/null || skip "ansible-playbook (ansible-core) is not installed"
+python3 -c 'import jsonschema' 2>/dev/null || skip "python3-jsonschema is not installed"
+
+work=$(mktemp -d /tmp/morvanic-ansible-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+export ANSIBLE_LOCAL_TEMP=$work/ansible-local ANSIBLE_REMOTE_TEMP=$work/ansible-remote
+export ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0
+cat >"$work/hosts.ini" <<INVENTORY
+[bench]
+host-a ansible_connection=local ansible_python_interpreter=$(command -v python3)
+host-b ansible_connection=local ansible_python_interpreter=$(command -v python3)
+INVENTORY
+
+echo "== two hosts, two results files"
+ansible-playbook -i "$work/hosts.ini" "$source_dir/scripts/fleet/benchmark-hosts.yml" \
+    -e results_dir="$work/results" -e benchmark_program="$program" \
+    -e '{"benchmark_args": ["-t", "0.01", "-j", "1"]}'
+shopt -s nullglob
+files=("$work"/results/*.json)
+[ ${#files[@]} -eq 2 ] || { echo "FAILED: ${#files[@]} results files, expected 2"; exit 1; }
+python3 "$source_dir/tests/fleet/check-results.py" "$source_dir/docs/results-json.schema.json" \
+    "${files[@]}"
+for host in host-a host-b; do
+    grep -q "^OVERALL RESULT" "$work/results/logs/$host.log" || { echo "FAILED: no log of $host"; exit 1; }
+done
+
+echo "== a run that fails"
+status=0
+ansible-playbook -i "$work/hosts.ini" "$source_dir/scripts/fleet/benchmark-hosts.yml" \
+    -e results_dir="$work/failing" -e benchmark_program="$program" \
+    -e '{"benchmark_args": ["-j", "-5"]}' >"$work/failing.out" 2>&1 || status=$?
+cat "$work/failing.out"
+[ "$status" -ne 0 ] || { echo "FAILED: the playbook succeeded although the runs failed"; exit 1; }
+grep -q 'the benchmark exited with 2' "$work/failing.out" || { echo "FAILED: no reason given"; exit 1; }
+files=("$work"/failing/*.json)
+[ ${#files[@]} -eq 0 ] || { echo "FAILED: results files from failed runs"; exit 1; }
+echo "ansible test passed"
