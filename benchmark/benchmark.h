@@ -79,8 +79,29 @@ struct benchmark_verification {
     std::uint64_t fingerprints[BUILD_VARIANT_COUNT][PASS_COUNT][KERNEL_COUNT];
 };
 
+// How much of the processors a job had: what its worker threads ran on a processor against
+// the wall time each of them lasted, both summed over the threads, and the processor time
+// that a hypervisor took from the whole machine while the job ran (Linux "steal"). All 0 for
+// a job that did not run; cpu_seconds and stolen_seconds negative where the system does not
+// tell.
+struct job_processor_time {
+    double cpu_seconds;
+    double thread_wall_seconds;
+    double stolen_seconds;
+    double wall_seconds; // the job from its first thread's start to its last join
+    int processor_count; // logical processors of the machine while it ran
+};
+
+// The share of its threads' wall time that they ran on a processor, against what they could
+// have had: a job with more threads than processors can run only processors / threads of
+// the time. NaN when unknown.
+double processor_share(const job_processor_time& time, int thread_count);
+// The share of the machine's processor time a hypervisor took during the job; NaN when
+// unknown.
+double stolen_share(const job_processor_time& time);
+
 // One planned job and the speed probe around it: seconds of the same fixed work just before
-// and just after the job (0 for a job that did not run).
+// and just after the job (0 for a job that did not run), and its share of the processors.
 struct benchmark_job_info {
     int job_type;
     int build_variant;
@@ -88,6 +109,7 @@ struct benchmark_job_info {
     double time_per_kernel;
     double probe_before;
     double probe_after;
+    job_processor_time processor_time;
 };
 
 struct benchmark;

@@ -93,7 +93,8 @@ int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int ca
     for (int i = 0; i < object->job_count && i < capacity; ++i) {
         const benchmark_job& job = object->jobs[i];
         jobs[i] = benchmark_job_info{job.job_type,        job.build_variant, job.thread_count,
-                                     job.time_per_kernel, job.probe_before,  job.probe_after};
+                                     job.time_per_kernel, job.probe_before,  job.probe_after,
+                                     job.processor_time};
     }
     return object->job_count;
 }

@@ -27,6 +27,10 @@ int end_of_kernel(kernel_space* space, kernel_timing* timing, suite_params* para
 void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
                  const kernel_progress_hook* hook);
 int calibrated_group_count(double time_per_kernel, double run_time, int group_count, double ratio);
+bool timed_run_reads_short(double time_per_kernel, double run_time);
+int retimed_group_count(double time_per_kernel, double run_time, int group_count);
+void retime_short_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
+                          int pass);
 void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,
                       const kernel_progress_hook* hook);
 int truncate_to_int(double value);

@@ -24,6 +24,16 @@ std::string trim_brand_string(const unsigned char bytes[48]);
 // Milliseconds since an arbitrary fixed point, from a monotonic 64-bit tick counter.
 std::uint64_t tick_milliseconds();
 
+// Tests plant a clock of their own: tick_milliseconds then returns its readings instead of
+// the system's, in every thread, until a null source puts the system's clock back.
+using tick_source = std::uint64_t (*)();
+void plant_tick_source(tick_source source);
+
+namespace detail {
+// The system's own tick counter, one implementation per operating system.
+std::uint64_t system_tick_milliseconds();
+} // namespace detail
+
 // Converts a calendar time to local time; false when the conversion fails. Safe to call
 // from any thread, unlike std::localtime.
 bool local_time(std::time_t time, std::tm* local);

@@ -23,7 +23,7 @@ void read_brand_bytes(unsigned char bytes[48]) {
 // which follows the scheduler's timer in steps of about 16 ms. Whole milliseconds since the
 // counter's origin, split into whole seconds and the remainder so that no product can
 // overflow: with a 10 MHz counter the count alone reaches 2^63 only after 29,000 years.
-std::uint64_t tick_milliseconds() {
+std::uint64_t detail::system_tick_milliseconds() {
     static const std::uint64_t frequency = [] {
         LARGE_INTEGER value;
         QueryPerformanceFrequency(&value); // never fails on Windows XP and later

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -102,6 +103,18 @@ json statistics_of(const result_block& block) {
 
 // The instruction-set level of the kernel build a job ran: the optimized jobs run the level
 // chosen for this machine, the non-optimized ones the baseline build.
+// How much of the processors the job had, and the speed probe around it.
+void add_processor_figures(json& part, const benchmark_job_info& job) {
+    part["processor_share"] = processor_share(job.processor_time, job.thread_count);
+    part["stolen_share"] = stolen_share(job.processor_time);
+    part["wall_seconds"] = job.processor_time.wall_seconds;
+    const bool probed = job.probe_before > 0.0 && job.probe_after > 0.0;
+    part["speed_probe"] =
+        json{{"before_seconds", job.probe_before},
+             {"after_seconds", job.probe_after},
+             {"speed_change", probed ? job.probe_before / job.probe_after - 1.0 : NAN}};
+}
+
 json job_part(const benchmark_job_info& job, const benchmark_results& results,
               const char* optimized_isa) {
     const result_block& block = results.variants[job.build_variant].blocks[job.job_type];
@@ -111,18 +124,20 @@ json job_part(const benchmark_job_info& job, const benchmark_results& results,
                              {"name", kernel_names[kernel]},
                              {"mflops", block.rates[kernel]}});
     }
-    return json{{"type", job_type_names[job.job_type]},
-                {"build_variant", build_variant_names[job.build_variant]},
-                {"instruction_set", job.build_variant == VARIANT_OPTIMIZED
-                                        ? optimized_isa
-                                        : platform::isa_level_name(platform::ISA_X86_64)},
-                {"threads", job.thread_count},
-                {"time_per_kernel", job.time_per_kernel},
-                {"valid", block.valid != 0},
-                {"score", block.score},
-                {"ratio", block.ratio},
-                {"statistics", statistics_of(block)},
-                {"rates", rates}};
+    json part{{"type", job_type_names[job.job_type]},
+              {"build_variant", build_variant_names[job.build_variant]},
+              {"instruction_set", job.build_variant == VARIANT_OPTIMIZED
+                                      ? optimized_isa
+                                      : platform::isa_level_name(platform::ISA_X86_64)},
+              {"threads", job.thread_count},
+              {"time_per_kernel", job.time_per_kernel},
+              {"valid", block.valid != 0},
+              {"score", block.score},
+              {"ratio", block.ratio},
+              {"statistics", statistics_of(block)},
+              {"rates", rates}};
+    add_processor_figures(part, job);
+    return part;
 }
 
 std::vector<benchmark_job_info> jobs_of(const benchmark* object) {
