@@ -275,7 +275,8 @@ void expect_workstation_results_file(const std::filesystem::path& directory, con
     EXPECT_EQ(document.at("run").at("date"), field_after(report, "Date "));
     EXPECT_EQ(document.at("program").at("version"), field_after(report, "Version "));
     EXPECT_EQ(document.at("program").at("compiler"), field_after(report, "Compiler "));
-    EXPECT_EQ(document.at("machine").at("cpu"), field_after(report, "CPU name "));
+    EXPECT_EQ(trimmed(document.at("machine").at("cpu").get<std::string>()),
+              field_after(report, "CPU name "));
 
     const char* const plan[][2] = {
         {"Single core", "Non optimized"}, {"Multi core", "Non optimized"},
