@@ -16,4 +16,8 @@ double thread_cpu_seconds();
 // value where the system does not tell (Windows, a Linux without /proc/stat).
 double stolen_processor_seconds();
 
+// The steal field of the first line of /proc/stat ("cpu  user nice system idle iowait irq
+// softirq steal ...", in clock ticks), in seconds; negative when the line has no such field.
+double stolen_seconds_of_stat_line(const char* line, long ticks_per_second);
+
 } // namespace platform

@@ -18,22 +18,14 @@ double thread_cpu_seconds() {
 }
 
 double stolen_processor_seconds() {
-    // The first line of /proc/stat sums every processor: "cpu  user nice system idle iowait
-    // irq softirq steal ...", in clock ticks (USER_HZ).
     std::FILE* stat = std::fopen("/proc/stat", "r");
     if (stat == nullptr) {
         return -1.0;
     }
-    unsigned long long fields[8] = {};
-    const int read =
-        std::fscanf(stat, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &fields[0], &fields[1],
-                    &fields[2], &fields[3], &fields[4], &fields[5], &fields[6], &fields[7]);
+    char line[512];
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
     std::fclose(stat);
-    const long ticks_per_second = sysconf(_SC_CLK_TCK);
-    if (read != 8 || ticks_per_second <= 0) {
-        return -1.0;
-    }
-    return static_cast<double>(fields[7]) / static_cast<double>(ticks_per_second);
+    return read ? stolen_seconds_of_stat_line(line, sysconf(_SC_CLK_TCK)) : -1.0;
 }
 
 } // namespace platform
