@@ -6,11 +6,15 @@
 #include "benchmark/speed_probe.h"
 #include "kernels/suite.h"
 #include "platform/platform.h"
+#include "platform/processor_time.h"
 
 #include <string>
 #include <vector>
 
 constexpr int MAX_JOBS = 10;
+
+// Seconds of the monotonic wall clock since an arbitrary point.
+double steady_wall_seconds();
 
 // Starts function(argument) in a new thread; null when it cannot be started.
 using thread_starter = platform::thread* (*)(platform::thread_function function, void* argument);
@@ -26,6 +30,13 @@ struct run_environment {
     thread_starter start_thread = platform::start_thread;
     // Seconds of a fixed piece of work, measured before and after every job.
     double (*speed_probe)() = measure_speed_probe;
+    // What a job's share of the processors is measured with: the calling thread's processor
+    // seconds, a wall clock in seconds, the machine's processor seconds stolen by a
+    // hypervisor (negative where unknown) and the logical processors.
+    double (*thread_cpu_seconds)() = platform::thread_cpu_seconds;
+    double (*wall_seconds)() = steady_wall_seconds;
+    double (*stolen_seconds)() = platform::stolen_processor_seconds;
+    int (*processor_count)() = platform::logical_processor_count;
 };
 
 struct benchmark_job {
@@ -35,6 +46,7 @@ struct benchmark_job {
     double time_per_kernel; // seconds, handed to every thread
     double probe_before;    // speed probe seconds just before and just after the job
     double probe_after;
+    job_processor_time processor_time; // how much of the processors the job had
 };
 
 struct benchmark {
@@ -73,19 +85,36 @@ benchmark_status benchmark_run_jobs(benchmark* object);
 // The first worker's kernel progress hook: kernel 1 to 24, pass 0 to 2.
 void benchmark_report_progress(void* user_data, int kernel, int pass);
 
+// The clocks a worker thread reads around its suite run.
+struct worker_clocks {
+    double (*thread_cpu_seconds)() = platform::thread_cpu_seconds;
+    double (*wall_seconds)() = steady_wall_seconds;
+};
+
+// What a worker thread measured of its own suite run: its processor seconds (negative when
+// the system does not tell) and the wall seconds it lasted.
+struct worker_times {
+    double cpu_seconds;
+    double wall_seconds;
+};
+
 // One started worker thread: the suite entry it runs and the context it fills.
 struct worker_thread {
     platform::thread* handle;
     suite_entry entry;
     worker_context* context;
-    int status; // the entry's return value, read after the join
+    worker_clocks clocks;
+    int status;         // the entry's return value, read after the join
+    worker_times times; // likewise
 };
 
 // Starts entry(context) in a new thread through starter; null when the thread cannot be
 // started.
 worker_thread* worker_thread_start(thread_starter starter, suite_entry entry,
-                                   worker_context* context);
-// The thread function: runs the entry and keeps its status in the record.
+                                   worker_context* context, worker_clocks clocks = {});
+// The thread function: runs the entry, timing it on the record's clocks, and keeps its
+// status and times in the record.
 void worker_thread_main(void* record);
-// Waits for the thread, frees the record and returns the entry's status.
-int worker_thread_join(worker_thread* record);
+// Waits for the thread, frees the record and returns the entry's status; the thread's times
+// go to times unless it is null.
+int worker_thread_join(worker_thread* record, worker_times* times = nullptr);

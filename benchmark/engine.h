@@ -84,6 +84,29 @@ struct benchmark_verification {
     bool operator==(const benchmark_verification&) const = default;
 };
 
+// How much of the processors a job had: what its worker threads ran on a processor against
+// the wall time each of them lasted, both summed over the threads, and the processor time
+// that a hypervisor took from the whole machine while the job ran (Linux "steal"). All 0 for
+// a job that did not run; cpu_seconds and stolen_seconds negative where the system does not
+// tell.
+struct job_processor_time {
+    double cpu_seconds = 0.0;
+    double thread_wall_seconds = 0.0;
+    double stolen_seconds = 0.0;
+    double wall_seconds = 0.0; // the job from its first thread's start to its last join
+    int processor_count = 0;   // logical processors of the machine while it ran
+
+    bool operator==(const job_processor_time&) const = default;
+};
+
+// The share of its threads' wall time that they ran on a processor, against what they could
+// have had: a job with more threads than processors can run only processors / threads of
+// the time. NaN when unknown.
+double processor_share(const job_processor_time& time, int thread_count);
+// The share of the machine's processor time a hypervisor took during the job; NaN when
+// unknown.
+double stolen_share(const job_processor_time& time);
+
 struct benchmark;
 
 benchmark* benchmark_create();

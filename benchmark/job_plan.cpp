@@ -9,7 +9,7 @@ void append_job(benchmark* object, int type, int variant, int threads, double se
     if (object->job_count >= MAX_JOBS) {
         return;
     }
-    object->jobs[object->job_count] = benchmark_job{type, variant, threads, seconds, 0.0, 0.0};
+    object->jobs[object->job_count] = benchmark_job{type, variant, threads, seconds, 0.0, 0.0, {}};
     ++object->job_count;
 }
 

@@ -35,7 +35,7 @@ const suite_instance& instance_for_variant(const run_environment& environment, i
 // Runs one job: starts its threads one after another, joins them in creation order, then
 // files the summed rates. On failure every started thread is still joined, and the job's
 // block is left as it was.
-benchmark_status run_job(benchmark* object, const benchmark_job& job) {
+benchmark_status run_job(benchmark* object, benchmark_job& job) {
     const run_environment& environment = object->environment;
     const suite_entry entry = instance_for_variant(environment, job.build_variant).entry;
     const int thread_count = job.thread_count > 0 ? job.thread_count : 0;
@@ -49,6 +49,10 @@ benchmark_status run_job(benchmark* object, const benchmark_job& job) {
         return STATUS_THREAD_START_FAILED;
     }
 
+    const worker_clocks clocks{environment.thread_cpu_seconds, environment.wall_seconds};
+    const double stolen_before = environment.stolen_seconds();
+    const double started = environment.wall_seconds();
+
     benchmark_status status = STATUS_OK;
     for (int i = 0; i < thread_count; ++i) {
         std::unique_ptr<worker_context> context(new (std::nothrow) worker_context{});
@@ -60,7 +64,8 @@ benchmark_status run_job(benchmark* object, const benchmark_job& job) {
         if (i == 0) {
             context->progress_hook = {object, benchmark_report_progress};
         }
-        worker_thread* thread = worker_thread_start(environment.start_thread, entry, context.get());
+        worker_thread* thread =
+            worker_thread_start(environment.start_thread, entry, context.get(), clocks);
         contexts.push_back(std::move(context)); // room reserved: cannot throw
         if (thread == nullptr) {
             status = STATUS_THREAD_START_FAILED;
@@ -69,14 +74,29 @@ benchmark_status run_job(benchmark* object, const benchmark_job& job) {
         threads.push_back(thread);
     }
 
+    job_processor_time time{};
+    bool cpu_known = true;
     for (worker_thread* thread : threads) {
-        if (worker_thread_join(thread) != 0 && status == STATUS_OK) {
+        worker_times times{};
+        if (worker_thread_join(thread, &times) != 0 && status == STATUS_OK) {
             status = STATUS_SUITE_FAILED;
         }
+        cpu_known = cpu_known && times.cpu_seconds >= 0.0;
+        time.cpu_seconds += times.cpu_seconds;
+        time.thread_wall_seconds += times.wall_seconds;
     }
     if (status != STATUS_OK) {
         return status;
     }
+    time.wall_seconds = environment.wall_seconds() - started;
+    const double stolen_after = environment.stolen_seconds();
+    time.stolen_seconds =
+        stolen_before >= 0.0 && stolen_after >= 0.0 ? stolen_after - stolen_before : -1.0;
+    if (!cpu_known) {
+        time.cpu_seconds = -1.0;
+    }
+    time.processor_count = environment.processor_count();
+    job.processor_time = time;
 
     result_block& block = object->results[job.build_variant][job.job_type];
     for (const auto& context : contexts) {
@@ -200,13 +220,14 @@ void benchmark_report_progress(void* user_data, int kernel, int pass) {
 }
 
 worker_thread* worker_thread_start(thread_starter starter, suite_entry entry,
-                                   worker_context* context) {
+                                   worker_context* context, worker_clocks clocks) {
     std::unique_ptr<worker_thread> record(new (std::nothrow) worker_thread{});
     if (record == nullptr) {
         return nullptr;
     }
     record->entry = entry;
     record->context = context;
+    record->clocks = clocks;
     record->handle = starter(worker_thread_main, record.get());
     if (record->handle == nullptr) {
         return nullptr;
@@ -216,11 +237,19 @@ worker_thread* worker_thread_start(thread_starter starter, suite_entry entry,
 
 void worker_thread_main(void* record) {
     auto* thread = static_cast<worker_thread*>(record);
+    const double cpu_start = thread->clocks.thread_cpu_seconds();
+    const double wall_start = thread->clocks.wall_seconds();
     thread->status = thread->entry(thread->context);
+    const double cpu_end = thread->clocks.thread_cpu_seconds();
+    thread->times.wall_seconds = thread->clocks.wall_seconds() - wall_start;
+    thread->times.cpu_seconds = cpu_start >= 0.0 && cpu_end >= 0.0 ? cpu_end - cpu_start : -1.0;
 }
 
-int worker_thread_join(worker_thread* record) {
+int worker_thread_join(worker_thread* record, worker_times* times) {
     std::unique_ptr<worker_thread> owned(record);
     platform::join_thread(owned->handle);
+    if (times != nullptr) {
+        *times = owned->times;
+    }
     return owned->status;
 }

@@ -45,7 +45,7 @@ repetition_record repetition_of(const benchmark* object) {
         repetition.jobs.push_back(
             job_record{job.job_type, job.build_variant, job.thread_count, job.time_per_kernel,
                        repetition.variants[job.build_variant].blocks[job.job_type],
-                       job.probe_before, job.probe_after});
+                       job.probe_before, job.probe_after, job.processor_time});
     }
     repetition.warnings = object->warnings;
     return repetition;

@@ -42,9 +42,10 @@ struct job_record {
     int thread_count = 0;
     double time_per_kernel = 0.0; // seconds, 8 times the setting for a workstation job
     result_block block{};         // with its ratio, as the repetition's variants hold it
-    // Seconds of the fixed speed probe just before and just after the job.
+    // Processor seconds of the fixed speed probe just before and just after the job.
     double probe_before = 0.0;
     double probe_after = 0.0;
+    job_processor_time processor_time; // how much of the processors the job had
 
     bool operator==(const job_record&) const = default;
 };

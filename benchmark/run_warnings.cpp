@@ -60,19 +60,46 @@ void warn_about_clock(benchmark* object) {
     }
 }
 
-void warn_about_drift(benchmark* object, const benchmark_job& job) {
+// The probe is timed in the thread's processor time, which stands still while other
+// programs run: what changes it is the processor's clock rate (or a busy sibling thread of
+// the same core).
+void warn_about_speed_change(benchmark* object, const benchmark_job& job) {
     if (!(job.probe_before > 0.0 && job.probe_after > 0.0)) {
         return;
     }
-    const double drift = job.probe_after / job.probe_before - 1.0;
-    if (std::fabs(drift) > LARGEST_PROBE_DRIFT) {
-        char text[256];
+    const double change = job.probe_before / job.probe_after - 1.0;
+    if (std::fabs(change) > LARGEST_PROBE_DRIFT) {
+        char text[320];
         std::snprintf(text, sizeof text,
-                      ": the machine's speed changed during the job (a fixed probe took %.1f ms "
-                      "before and %.1f ms after it, %+.0f %%); its score may be off by as much",
-                      job.probe_before * 1000.0, job.probe_after * 1000.0, drift * 100.0);
+                      ": the processor's speed changed by %+.0f %% during the job (a fixed chain "
+                      "of operations took %.1f ms of processor time before it and %.1f ms after "
+                      "it); its score may be off by as much",
+                      change * 100.0, job.probe_before * 1000.0, job.probe_after * 1000.0);
         object->warnings.push_back(job_label(job) + text);
     }
+}
+
+void warn_about_contention(benchmark* object, const benchmark_job& job) {
+    const double share = processor_share(job.processor_time, job.thread_count);
+    if (!(1.0 - share > LARGEST_HELD_SHARE)) {
+        return; // also when the share is unknown
+    }
+    const double stolen = stolen_share(job.processor_time);
+    const bool one = job.thread_count == 1;
+    char text[320];
+    std::snprintf(
+        text, sizeof text, ": other programs%s held the processor%s for %.0f %% of this job",
+        stolen >= 0.01 ? " or the hypervisor" : "", one ? "" : "s", (1.0 - share) * 100.0);
+    std::string warning = job_label(job) + text;
+    if (stolen >= 0.01) {
+        std::snprintf(text, sizeof text,
+                      " (the hypervisor took %.0f %% of the machine's processor time for other "
+                      "guests)",
+                      stolen * 100.0);
+        warning += text;
+    }
+    warning += "; its score is too low by about as much";
+    object->warnings.push_back(warning);
 }
 
 } // namespace
@@ -83,6 +110,9 @@ void collect_run_warnings(benchmark* object) {
     }
     warn_about_clock(object);
     for (int i = 0; i < object->job_count; ++i) {
-        warn_about_drift(object, object->jobs[i]);
+        warn_about_contention(object, object->jobs[i]);
+    }
+    for (int i = 0; i < object->job_count; ++i) {
+        warn_about_speed_change(object, object->jobs[i]);
     }
 }

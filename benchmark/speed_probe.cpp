@@ -1,6 +1,7 @@
 #include "benchmark/speed_probe.h"
 
-#include <algorithm>
+#include "platform/processor_time.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -10,41 +11,64 @@ namespace {
 volatile double probe_sink;
 
 constexpr double probe_target_seconds = 0.020;
-constexpr int probe_tries = 5;
+constexpr int probe_tries = 3;
+constexpr int sizing_tries = 3;
+constexpr std::int64_t largest_chain = std::int64_t{1} << 40;
 
 // Each step depends on the one before, so neither the compiler nor the processor can run
-// steps side by side: the time follows the machine's speed, not its width.
-double chain_seconds(std::int64_t steps) {
-    const auto start = std::chrono::steady_clock::now();
+// steps side by side: the time follows the processor's clock rate, not its width.
+void run_chain(std::int64_t steps) {
     double value = 1.0;
     for (std::int64_t i = 0; i < steps; ++i) {
         value = value * 0.999999937 + 0.000000061;
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     probe_sink = value;
-    return elapsed.count();
 }
 
-std::int64_t calibrated_steps() {
-    std::int64_t steps = 1 << 16;
-    double seconds = chain_seconds(steps);
-    while (seconds < probe_target_seconds / 2 && steps < (std::int64_t{1} << 40)) {
-        steps *= 2;
-        seconds = chain_seconds(steps);
-    }
-    return seconds > 0.0 ? static_cast<std::int64_t>(steps * (probe_target_seconds / seconds))
-                         : steps;
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The thread's processor time where the system tells it, else the wall clock.
+seconds_clock probe_clock() {
+    return platform::thread_cpu_seconds() >= 0.0 ? platform::thread_cpu_seconds : steady_seconds;
 }
 
 } // namespace
 
-double measure_speed_probe() {
-    static const std::int64_t steps = calibrated_steps();
-    double best = chain_seconds(steps);
-    for (int i = 1; i < probe_tries; ++i) {
-        best = std::min(best, chain_seconds(steps));
+double time_probe_chain(std::int64_t steps, int tries, seconds_clock clock) {
+    double fastest = 0.0;
+    for (int i = 0; i < tries; ++i) {
+        const double start = clock();
+        run_chain(steps);
+        const double seconds = clock() - start;
+        if (i == 0 || seconds < fastest) {
+            fastest = seconds;
+        }
     }
-    return best;
+    return fastest;
+}
+
+std::int64_t size_probe_chain(double target_seconds, seconds_clock clock) {
+    std::int64_t steps = std::int64_t{1} << 16;
+    double seconds = time_probe_chain(steps, sizing_tries, clock);
+    while (seconds < target_seconds / 8 && steps < largest_chain) {
+        steps *= 2;
+        seconds = time_probe_chain(steps, sizing_tries, clock);
+    }
+    if (!(seconds > 0.0)) {
+        return steps;
+    }
+    const double scaled = static_cast<double>(steps) * (target_seconds / seconds);
+    return scaled < static_cast<double>(largest_chain) ? static_cast<std::int64_t>(scaled)
+                                                       : largest_chain;
+}
+
+double measure_speed_probe() {
+    static const seconds_clock clock = probe_clock();
+    static const std::int64_t steps = size_probe_chain(probe_target_seconds, clock);
+    return time_probe_chain(steps, probe_tries, clock);
 }
 
 double measure_clock_step(double (*clock)()) {

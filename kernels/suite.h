@@ -7,6 +7,16 @@
 #include "kernels/suite_records.h"
 #include "platform/isa_level.h"
 
+// A timed kernel run that reads less than this share of the time per kernel is timed again.
+// A quarter: a run calibrated on an undisturbed reading comes within a few percent of the
+// time per kernel, and one that lost the processor now and then still reads more than half
+// of it, so a quarter leaves every ordinary run alone; a run whose calibration read four
+// times too long (or a timed run of 0 ms) is the failure this catches.
+constexpr double SHORTEST_TRUSTED_SHARE = 0.25;
+// Each time again grows the groups at least fourfold; four tries bridge a calibration run
+// that read up to 256 times too long.
+constexpr int MOST_RETIMES = 4;
+
 // The run of one kernel: its preparation, if it has one, then repetitions of its body, each
 // closed by one end-of-kernel call, until the accounting step ends the run.
 using kernel_run_function = void (*)(kernel_space* space, kernel_timing* timing,
@@ -47,6 +57,18 @@ struct suite_instance {
     // final multiplier.
     int (*calibrated_group_count)(double time_per_kernel, double run_time, int group_count,
                                   int calibration_multiplier, int final_multiplier);
+    // A timed run whose time, after the end-of-kernel correction, is not positive or below
+    // SHORTEST_TRUSTED_SHARE of the time per kernel: its calibration run lost the processor
+    // and read far too long, so it got far too few groups.
+    bool (*timed_run_reads_short)(double time_per_kernel, double run_time);
+    // The groups of a kernel run again after reading run_time with group_count groups.
+    int (*retimed_group_count)(double time_per_kernel, double run_time, int group_count);
+    // After a pass's timed run: times every kernel that read short again with the groups its
+    // reading asks for, at most MOST_RETIMES times, and leaves not-a-number as the pass rate
+    // of a kernel whose run still reads no positive time. A pass whose kernels read normally
+    // is left exactly as it is.
+    void (*retime_short_kernels)(kernel_space* space, kernel_timing* timing, suite_params* params,
+                                 int pass);
     // The whole measurement on records the caller provides.
     void (*run_suite_passes)(kernel_space* space, kernel_timing* timing, suite_params* params,
                              const kernel_progress_hook* hook);

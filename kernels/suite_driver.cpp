@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -94,7 +95,8 @@ void calibrate_pass(kernel_space* space, kernel_timing* timing, suite_params* pa
     } while (timing->calibration_tries < 0);
 }
 
-// Calibrates, sizes the timed run of every kernel to the time per kernel, and runs it.
+// Calibrates, sizes the timed run of every kernel to the time per kernel, runs it, and
+// times again every kernel whose timed run read far too short.
 void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, int pass,
               const kernel_progress_hook* hook) {
     timing->pass_index = pass;
@@ -110,9 +112,48 @@ void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, 
     timing->repetition_multiplier = final_multiplier;
     timing->group_count = 0;
     run_kernels(space, timing, params, hook);
+    retime_short_kernels(space, timing, params, pass);
 }
 
 } // namespace
+
+bool timed_run_reads_short(double time_per_kernel, double run_time) {
+    return !(run_time > 0.0) || run_time < time_per_kernel * SHORTEST_TRUSTED_SHARE;
+}
+
+int retimed_group_count(double time_per_kernel, double run_time, int group_count) {
+    // A run that read no time lasted less than a step of the clock: assume what calibration
+    // assumes for a run below a millisecond.
+    const double measured = run_time > 0.0 ? run_time : assumed_short_run;
+    return calibrated_group_count(time_per_kernel, measured, group_count, 1, 1);
+}
+
+void retime_short_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
+                          int pass) {
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        for (int retime = 0; retime < MOST_RETIMES; ++retime) {
+            const double run_time = timing->run_times[pass][k];
+            if (!timed_run_reads_short(params->time_per_kernel, run_time)) {
+                break;
+            }
+            const int groups = retimed_group_count(params->time_per_kernel, run_time,
+                                                   timing->group_counts[pass][k]);
+            if (groups <= timing->group_counts[pass][k]) {
+                break; // the time per kernel is too short for the clock: more groups cannot help
+            }
+            timing->group_counts[pass][k] = groups;
+            timing->group_count = 0;
+            // Progress was reported with the timed run; the run again reports nothing.
+            setup_kernel(space, timing, k, nullptr);
+            kernel_runs[k](space, timing, params);
+        }
+        // A run that still reads no time has no rate; the quotient would be infinite or
+        // negative.
+        if (!(timing->run_times[pass][k] > 0.0)) {
+            timing->pass_rates[pass][k] = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+}
 
 int calibrated_group_count(double time_per_kernel, double run_time, int group_count,
                            int calibration_multiplier, int final_multiplier) {

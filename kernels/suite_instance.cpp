@@ -18,6 +18,9 @@ const suite_instance instance = {
     kernel_runs,
     run_kernels,
     calibrated_group_count,
+    timed_run_reads_short,
+    retimed_group_count,
+    retime_short_kernels,
     run_suite_passes,
     truncate_to_int,
 };

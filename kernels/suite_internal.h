@@ -28,6 +28,10 @@ void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* param
                  const kernel_progress_hook* hook);
 int calibrated_group_count(double time_per_kernel, double run_time, int group_count,
                            int calibration_multiplier, int final_multiplier);
+bool timed_run_reads_short(double time_per_kernel, double run_time);
+int retimed_group_count(double time_per_kernel, double run_time, int group_count);
+void retime_short_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
+                          int pass);
 void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,
                       const kernel_progress_hook* hook);
 int truncate_to_int(double value);

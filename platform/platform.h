@@ -29,6 +29,16 @@ std::uint64_t tick_milliseconds();
 // 10 MHz or at the processor's clock, so count × 1000 would overflow long before the count.
 std::uint64_t counter_milliseconds(std::uint64_t count, std::uint64_t frequency);
 
+// Tests plant a clock of their own: tick_milliseconds then returns its readings instead of
+// the system's, in every thread, until a null source puts the system's clock back.
+using tick_source = std::uint64_t (*)();
+void plant_tick_source(tick_source source);
+
+namespace detail {
+// The system's own tick counter, one implementation per operating system.
+std::uint64_t system_tick_milliseconds();
+} // namespace detail
+
 // Converts a calendar time to local time; false when the conversion fails. Safe to call
 // from any thread, unlike std::localtime.
 bool local_time(std::time_t time, std::tm* local);

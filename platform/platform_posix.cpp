@@ -30,7 +30,7 @@ void read_brand_bytes(unsigned char bytes[48]) {
     detail::read_cpuid_brand_bytes(bytes);
 }
 
-std::uint64_t tick_milliseconds() {
+std::uint64_t detail::system_tick_milliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000u +

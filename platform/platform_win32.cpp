@@ -22,7 +22,7 @@ void read_brand_bytes(unsigned char bytes[48]) {
 // The performance counter advances far finer than a millisecond, unlike the tick count,
 // which follows the scheduler's timer in steps of about 16 ms. Whole milliseconds since the
 // counter's origin.
-std::uint64_t tick_milliseconds() {
+std::uint64_t detail::system_tick_milliseconds() {
     static const std::uint64_t frequency = [] {
         LARGE_INTEGER value;
         QueryPerformanceFrequency(&value); // never fails on Windows XP and later

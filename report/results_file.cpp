@@ -413,6 +413,24 @@ void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
                       entry.derived("name", kernel_names[kernel]);
                       entry.number("mflops", rate, required_key);
                   });
+    // How much of the processors the job had: the shares for the file's readers, and what
+    // they were measured from.
+    io.derived("processor_share", processor_share(job.processor_time, job.thread_count));
+    io.derived("stolen_share", stolen_share(job.processor_time));
+    io.number("wall_seconds", job.processor_time.wall_seconds);
+    io.object("processor_time", optional_key, [&](auto& time) {
+        time.number("cpu_seconds", job.processor_time.cpu_seconds);
+        time.number("thread_wall_seconds", job.processor_time.thread_wall_seconds);
+        time.number("stolen_seconds", job.processor_time.stolen_seconds);
+        time.integer("logical_processors", job.processor_time.processor_count);
+    });
+    io.object("speed_probe", optional_key, [&](auto& probe) {
+        probe.number("before_seconds", job.probe_before);
+        probe.number("after_seconds", job.probe_after);
+        const bool probed = job.probe_before > 0.0 && job.probe_after > 0.0;
+        probe.derived("speed_change", probed ? job.probe_before / job.probe_after - 1.0
+                                             : std::numeric_limits<double>::quiet_NaN());
+    });
 }
 
 // The jobs and scores of one repetition, under the keys a document has at its top level.

@@ -28,11 +28,10 @@ echo "== native build and tests"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORVANIC_WERROR="$werror" >/dev/null
 cmake --build "$root/build" -j "$jobs"
-# The end-to-end runs time real kernels with 10 ms per kernel and one worker thread per core;
-# beside other tests a calibration run can lose the processor and come out much too long,
-# so they run one at a time after the rest.
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs" -E '^EndToEnd\.'
-ctest --test-dir "$root/build" --output-on-failure -R '^EndToEnd\.'
+# Every test, the end-to-end runs of the real program among them, in parallel and in no set
+# order: a kernel run that loses the processor is timed again, and a busy machine only adds
+# warnings.
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
     echo "== Windows build (mingw-w64) and tests under Wine"

@@ -6,6 +6,7 @@
 #include "benchmark/engine.h"
 #include "report/printing_rules.h"
 #include "tests/program_runner.h"
+#include "tests/workstation_results_check.h"
 
 #include <gtest/gtest.h>
 
@@ -190,8 +191,10 @@ void expect_positive_score(const summary_line& line) {
 }
 
 // Runs of 10 ms per kernel are shorter than 20 steps of a millisecond clock, which the program
-// says on standard error; the machine's speed may change under a short run, which it may
-// also say. Nothing else may appear there, above all no rate that is not finite and positive.
+// says on standard error; on a busy machine it may also say that other programs held the
+// processors, or that the processor's speed changed. Nothing else may appear there, above
+// all no rate that is not finite and positive: a kernel run that lost its calibration is
+// timed again.
 void expect_only_short_time_warnings(const std::string& err) {
     const std::string prefix = "morvanic-benchmark: warning: ";
     EXPECT_NE(err.find(prefix + "the time per kernel (0.01 s) is shorter than 20 steps"),
@@ -365,10 +368,13 @@ TEST_F(EndToEnd, AFullStandardOutputEndsWithStatusOneAfterTheReports) {
 
 #endif
 
-TEST_F(EndToEnd, WorkstationRunOnTwoCoresRunsSixJobsAndSummarisesTheNonOptimizedOnes) {
-    program_result result = run("-t 0.01 -w -j 2 -o " + in_quotes(report_name()));
-    EXPECT_EQ(result.exit_status, 0);
+TEST_F(EndToEnd, AWorkstationRunSummarisesItsJobsAndItsResultsFileHoldsItsTextReport) {
+    program_result result = run("-t 0.01 -w -j 2 -o " + in_quotes(report_name()) +
+                                " --export-json " + in_quotes(utf8_of(directory / "r.json")));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
     expect_only_short_time_warnings(result.err);
+    expect_workstation_results_file(
+        directory, result.err, [this](const std::string& arguments) { return run(arguments); });
 
     run_transcript transcript = split_transcript(result.out);
     EXPECT_NE(transcript.echo.find("Core count: ................... 2\n"), std::string::npos);

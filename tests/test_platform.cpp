@@ -2,6 +2,7 @@
 // conversion.
 
 #include "platform/platform.h"
+#include "platform/processor_time.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,40 @@ TEST(Platform, ThreadRunsItsFunctionBeforeJoinReturns) {
     ASSERT_NE(started, nullptr);
     platform::join_thread(started);
     EXPECT_EQ(value, 42);
+}
+
+TEST(ProcessorTime, StealIsTheEighthFieldOfTheMachineLineInClockTicks) {
+    const struct {
+        const char* name;
+        const char* line;
+        long ticks_per_second;
+        double seconds; // negative: not told
+    } cases[] = {
+        {"a guest whose hypervisor took 250 ticks",
+         "cpu  10132153 290696 3084719 46828483 16683 0 25195 250 0 0\n", 100, 2.5},
+        {"no steal", "cpu  4705 356 584 3699 23 23 0 0 0 0\n", 100, 0.0},
+        {"a kernel too old to count steal", "cpu  4705 356 584 3699 23 23 0\n", 100, -1.0},
+        {"a processor's own line is not the machine's", "cpu0 4705 356 584 3699 23 23 0 9\n", 100,
+         -1.0},
+        {"no clock rate", "cpu  1 2 3 4 5 6 7 8\n", 0, -1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::stolen_seconds_of_stat_line(c.line, c.ticks_per_second), c.seconds)
+            << c.name;
+    }
+}
+
+TEST(ProcessorTime, AThreadsProcessorTimeAdvancesWhileItComputes) {
+    const double before = platform::thread_cpu_seconds();
+    ASSERT_GE(before, 0.0);
+    // Work until the thread's own clock moves (it advances in steps on some systems).
+    volatile double sink = 1.0;
+    double after = before;
+    for (long i = 0; i < 2000000000L && after == before; ++i) {
+        sink = sink * 0.999999 + 0.000001;
+        if (i % 100000 == 0) {
+            after = platform::thread_cpu_seconds();
+        }
+    }
+    EXPECT_GT(after, before);
 }

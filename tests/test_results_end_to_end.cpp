@@ -5,12 +5,14 @@
 #include "records/suite_shape.h"
 #include "report/printing_rules.h"
 #include "tests/program_runner.h"
+#include "tests/workstation_results_check.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -24,6 +26,14 @@ using json = nlohmann::json;
 // A number of the results file; null (not finite) as NaN.
 double number(const json& value) {
     return value.is_null() ? std::numeric_limits<double>::quiet_NaN() : value.get<double>();
+}
+
+// Two numbers that are the same value, not-a-number included (== never holds for it).
+::testing::AssertionResult same_number(double a, double b) {
+    if (a == b || (std::isnan(a) && std::isnan(b))) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << a << " and " << b << " differ";
 }
 
 // A value as the reports print it.
@@ -190,6 +200,10 @@ void expect_documented_keys(const json& document) {
         {"ratio", kind::number},
         {"statistics", kind::object},
         {"rates", kind::array},
+        {"processor_share", kind::number},
+        {"stolen_share", kind::number},
+        {"wall_seconds", kind::number},
+        {"speed_probe", kind::object},
     };
     for (const json& job : document.at("jobs")) {
         for (const auto& [key, expected] : job_keys) {
@@ -241,11 +255,9 @@ std::vector<std::string> ratio_cells(const std::string& out) {
 
 } // namespace
 
-TEST_F(EndToEnd, AWorkstationRunsResultsFileHoldsTheNumbersOfItsTextReport) {
+void expect_workstation_results_file(const std::filesystem::path& directory, const std::string& err,
+                                     const std::function<program_result(const std::string&)>& run) {
     const std::string json_name = utf8_of(directory / "r.json");
-    program_result result = run("-t 0.01 -w -j 2 -o " + in_quotes(report_name()) +
-                                " --export-json " + in_quotes(json_name));
-    ASSERT_EQ(result.exit_status, 0) << result.err;
     const json document = read_json(directory / "r.json");
     expect_documented_keys(document);
 
@@ -255,7 +267,7 @@ TEST_F(EndToEnd, AWorkstationRunsResultsFileHoldsTheNumbersOfItsTextReport) {
     EXPECT_EQ(document.at("run").at("time_per_kernel"), 0.01);
     EXPECT_EQ(document.at("run").at("verification").at("verdict"), "passed");
     EXPECT_EQ(document.at("run").at("warnings").get<std::vector<std::string>>(),
-              warning_texts(result.err));
+              warning_texts(err));
     EXPECT_FALSE(document.contains("repetitions"));
 
     const std::vector<std::string> report = lines_of(read_bytes(directory / "r.txt"));
@@ -263,7 +275,8 @@ TEST_F(EndToEnd, AWorkstationRunsResultsFileHoldsTheNumbersOfItsTextReport) {
     EXPECT_EQ(document.at("run").at("date"), field_after(report, "Date "));
     EXPECT_EQ(document.at("program").at("version"), field_after(report, "Version "));
     EXPECT_EQ(document.at("program").at("compiler"), field_after(report, "Compiler "));
-    EXPECT_EQ(document.at("machine").at("cpu"), field_after(report, "CPU name "));
+    EXPECT_EQ(trimmed(document.at("machine").at("cpu").get<std::string>()),
+              field_after(report, "CPU name "));
 
     const char* const plan[][2] = {
         {"Single core", "Non optimized"}, {"Multi core", "Non optimized"},
@@ -281,6 +294,13 @@ TEST_F(EndToEnd, AWorkstationRunsResultsFileHoldsTheNumbersOfItsTextReport) {
         EXPECT_EQ(job.at("threads"), type == "Single core" ? 1 : 2);
         EXPECT_EQ(job.at("time_per_kernel"), type == "Workstation" ? 0.08 : 0.01);
         EXPECT_EQ(job.at("valid"), true);
+        // Every kernel was timed, however busy the machine: a rate is a positive number.
+        for (const json& rate : job.at("rates")) {
+            EXPECT_TRUE(rate.at("mflops").is_number() && rate.at("mflops").get<double>() > 0.0)
+                << type << ", " << variant << ": " << rate;
+        }
+        const double share = number(job.at("processor_share"));
+        EXPECT_TRUE(share > 0.0 && share <= 1.0) << type << ", " << variant << ": " << share;
         ASSERT_EQ(tables.count(variant), 1u) << variant;
         ASSERT_EQ(tables.at(variant).count(type), 1u) << type;
         const auto& column = tables.at(variant).at(type);
@@ -308,8 +328,10 @@ TEST_F(EndToEnd, AWorkstationRunsResultsFileHoldsTheNumbersOfItsTextReport) {
     }
     const double overall = number(document.at("overall_result"));
     const double optimized = number(document.at("optimized_score"));
-    EXPECT_EQ(number(document.at("variants").at("non_optimized").at("score")), overall);
-    EXPECT_EQ(number(document.at("variants").at("optimized").at("score")), optimized);
+    EXPECT_TRUE(
+        same_number(number(document.at("variants").at("non_optimized").at("score")), overall));
+    EXPECT_TRUE(
+        same_number(number(document.at("variants").at("optimized").at("score")), optimized));
     EXPECT_EQ(field_after(report, "OVERALL RESULT "), printed(overall));
     char optimized_line[128];
     std::snprintf(optimized_line, sizeof optimized_line, "%s (optimized ratio x%.1f)",
@@ -366,12 +388,12 @@ TEST_F(EndToEnd, RepeatedRunsSummariseTheMedianAndTheirSpreadAndCompareWithEachO
     const int median = document.at("run").at("median_repetition").get<int>() - 1;
     ASSERT_TRUE(median >= 0 && median < 3);
     EXPECT_EQ(scores[median], sorted[1]);
-    EXPECT_EQ(number(document.at("jobs").at(0).at("score")), sorted[1]);
+    EXPECT_TRUE(same_number(number(document.at("jobs").at(0).at("score")), sorted[1]));
 
     const json& spread = document.at("spread").at("jobs").at(0).at("score");
-    EXPECT_EQ(number(spread.at("median")), sorted[1]);
-    EXPECT_EQ(number(spread.at("min")), sorted[0]);
-    EXPECT_EQ(number(spread.at("max")), sorted[2]);
+    EXPECT_TRUE(same_number(number(spread.at("median")), sorted[1]));
+    EXPECT_TRUE(same_number(number(spread.at("min")), sorted[0]));
+    EXPECT_TRUE(same_number(number(spread.at("max")), sorted[2]));
     const double mean = (scores[0] + scores[1] + scores[2]) / 3.0;
     EXPECT_NEAR(number(spread.at("mean")), mean, 1e-9 * mean);
     double squares = 0.0;

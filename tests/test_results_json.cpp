@@ -140,7 +140,10 @@ repetition_record full_repetition(double scale, const char* date) {
     } plan[] = {{JOB_SINGLE_CORE, 1, 1.0}, {JOB_QUAD_CORE, 4, 3.7}, {JOB_MULTI_CORE, 8, 6.9}};
     for (int variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
         for (const auto& job : plan) {
-            job_record record{job.type, variant, job.threads, 0.5, {}, 0.0, 0.0};
+            job_record record{job.type,    variant,
+                              job.threads, 0.5,
+                              {},          0.020 + 0.001 * job.threads,
+                              0.021,       {0.9 * job.threads, 1.0 * job.threads, 0.05, 1.1, 2}};
             for (int k = 0; k < KERNEL_COUNT; ++k) {
                 record.block.rates[k] = scale * job.factor * (variant + 1) * (0.1 + k / 7.0);
             }
@@ -208,11 +211,10 @@ TEST(ResultsFile, ARecordReadsBackAsWrittenAndWritesTheSameText) {
     }
 }
 
-// The file leaves out the speed probes and the settings as given but -j; the facts the system
-// did not tell stay out as well.
+// The file leaves out the settings as given but -j; the facts the system did not tell stay
+// out as well.
 TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
     run_record record = full_record(false);
-    record.repetitions[0].jobs[0].probe_before = 0.02;
     record.given.comment = "typed \x01 comment";
     record.machine.host.clear();
     record.machine.facts.distribution.clear();
@@ -221,7 +223,6 @@ TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
     record.machine.facts.load_averages[2] = 0.0;
 
     const run_record read = read_back(record);
-    EXPECT_EQ(read.repetitions[0].jobs[0].probe_before, 0.0);
     EXPECT_EQ(read.given.comment, record.used.comment);
     EXPECT_EQ(read.machine, record.machine);
 }

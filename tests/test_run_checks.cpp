@@ -277,7 +277,7 @@ TEST_F(RunChecks, ATimeShorterThanTwentyClockStepsIsWarnedAbout) {
     }
 }
 
-TEST_F(RunChecks, ADriftingSpeedProbeIsWarnedAboutForItsJob) {
+TEST_F(RunChecks, AChangedProcessorSpeedIsWarnedAboutForItsJob) {
     // Probes: before the first job, between the two, after the second.
     static const double probe_seconds[] = {0.0200, 0.0205, 0.0240};
     static int probe_calls;
@@ -295,10 +295,116 @@ TEST_F(RunChecks, ADriftingSpeedProbeIsWarnedAboutForItsJob) {
     EXPECT_EQ(jobs[1].probe_before, 0.0205);
     EXPECT_EQ(jobs[1].probe_after, 0.0240);
 
-    // 2.5 % on the first job is within the machine's noise; 17 % on the second is not.
+    // 2.4 % slower over the first job is within the machine's noise; 15 % over the second is
+    // not.
     ASSERT_EQ(record.warnings.size(), 1u);
     EXPECT_EQ(record.warnings[0],
-              "Single core | Optimized: the machine's speed changed during the job (a fixed "
-              "probe took 20.5 ms before and 24.0 ms after it, +17 %); its score may be off "
-              "by as much");
+              "Single core | Optimized: the processor's speed changed by -15 % during the job "
+              "(a fixed chain of operations took 20.5 ms of processor time before it and 24.0 "
+              "ms after it); its score may be off by as much");
+}
+
+namespace {
+
+// Planted clocks for the contention cases: every reading of the wall clock advances it by a
+// second, every reading of the thread clock by cpu_per_reading, and the steal counter by
+// steal_per_reading. A one-thread job reads the wall clock four times (job start, thread
+// start, thread end, job end) and the thread clock twice, so its thread lasts one second of
+// which it runs cpu_per_reading, and the job lasts three.
+std::atomic<int> wall_readings{0};
+std::atomic<int> cpu_readings{0};
+std::atomic<int> steal_readings{0};
+double cpu_per_reading = 0.0;
+double steal_per_reading = 0.0;
+
+} // namespace
+
+TEST_F(RunChecks, AJobKeptOffItsProcessorNamesTheShareAndTheCause) {
+    const struct {
+        const char* name;
+        double cpu;
+        double steal;        // per reading; a job reads it twice, 3 s × 2 processors apart
+        const char* warning; // for each of the two jobs; null for none
+    } cases[] = {
+        {"the whole time on the processor", 1.0, 0.0, nullptr},
+        {"a tenth held: within the noise", 0.9, 0.0, nullptr},
+        {"other programs held it for 38 %", 0.62, 0.0,
+         ": other programs held the processor for 38 % of this job; its score is too low by "
+         "about as much"},
+        {"the hypervisor took 20 % of the machine", 0.5, 1.2,
+         ": other programs or the hypervisor held the processor for 50 % of this job (the "
+         "hypervisor took 20 % of the machine's processor time for other guests); its score "
+         "is too low by about as much"},
+        {"a hypervisor that took next to nothing is not named", 0.5, 0.01,
+         ": other programs held the processor for 50 % of this job; its score is too low by "
+         "about as much"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wall_readings = 0;
+        cpu_readings = 0;
+        steal_readings = 0;
+        cpu_per_reading = c.cpu;
+        steal_per_reading = c.steal;
+        environment.wall_seconds = [] { return 1.0 * wall_readings++; };
+        environment.thread_cpu_seconds = [] { return cpu_per_reading * cpu_readings++; };
+        environment.stolen_seconds = [] { return steal_per_reading * steal_readings++; };
+        benchmark object = configured();
+        ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+
+        const run_record record = record_object(&object);
+        const std::vector<job_record>& jobs = record.median().jobs;
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_DOUBLE_EQ(processor_share(jobs[0].processor_time, 1), c.cpu);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(record.warnings.empty()) << record.warnings.front();
+            continue;
+        }
+        ASSERT_EQ(record.warnings.size(), 2u);
+        EXPECT_EQ(record.warnings[0], std::string("Single core | Non optimized") + c.warning);
+        EXPECT_EQ(record.warnings[1], std::string("Single core | Optimized") + c.warning);
+    }
+}
+
+TEST(ProcessorShare, MoreThreadsThanProcessorsAndUnknownClocks) {
+    const struct {
+        const char* name;
+        job_processor_time time;
+        int threads;
+        double share; // NaN: unknown
+    } cases[] = {
+        {"four threads on two processors, each ran half its time", {2.0, 4.0, 0.0, 1.0, 2}, 4, 1.0},
+        {"four threads on two processors, a quarter each", {1.0, 4.0, 0.0, 1.0, 2}, 4, 0.5},
+        {"two threads on two processors", {1.5, 2.0, 0.0, 1.0, 2}, 2, 0.75},
+        {"the thread clock is unknown", {-1.0, 2.0, 0.0, 1.0, 2}, 2, NAN},
+        {"no thread ran", {0.0, 0.0, 0.0, 0.0, 2}, 0, NAN},
+    };
+    for (const auto& c : cases) {
+        const double share = processor_share(c.time, c.threads);
+        if (std::isnan(c.share)) {
+            EXPECT_TRUE(std::isnan(share)) << c.name << ": " << share;
+        } else {
+            EXPECT_DOUBLE_EQ(share, c.share) << c.name;
+        }
+    }
+    EXPECT_TRUE(std::isnan(stolen_share({1.0, 1.0, -1.0, 1.0, 2}))) << "steal unknown";
+    EXPECT_DOUBLE_EQ(stolen_share({1.0, 1.0, 0.5, 2.0, 2}), 0.125);
+}
+
+namespace {
+
+// Readings of a planted probe clock: three tries lasting 5, 2 and 9 ms, in that order.
+const double probe_readings[] = {0.000, 0.005, 0.005, 0.007, 0.007, 0.016};
+int probe_reading = 0;
+
+} // namespace
+
+TEST(SpeedProbe, KeepsItsFastestTryNotItsSlowest) {
+    // A slower try is one in which something else slowed the chain down; only the fastest
+    // shows what the processor can do.
+    probe_reading = 0;
+    const double seconds =
+        time_probe_chain(1000, 3, [] { return probe_readings[probe_reading++]; });
+    EXPECT_EQ(probe_reading, 6);
+    EXPECT_DOUBLE_EQ(seconds, 0.002);
 }

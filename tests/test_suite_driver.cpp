@@ -1,14 +1,22 @@
-// The suite driver: the group counts of the timed runs, and a whole measurement at a time per
-// kernel of zero, with its progress reports and its mean of the three pass rates.
+// The suite driver: the group counts of the timed runs, a whole measurement at a time per
+// kernel of zero, with its progress reports and its mean of the three pass rates, and the
+// timed runs that read too short and are timed again.
 
 #include "kernels/suite.h"
+#include "tests/planted_run_numbers.h"
+#include "tests/planted_suite_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,9 +93,9 @@ TEST(SuiteDriver, TimedRunsLastTheTimePerKernelWhateverMultiplierTheCalibrationE
 
 namespace {
 
-// A whole measurement at a time per kernel of zero: the overhead measurement, three
-// calibrations and three timed passes. It takes seconds, most of them calibration, so the
-// tests that read it share one run.
+// A whole measurement at a time per kernel of zero on the planted clock, so that every timed
+// run reads a positive time: the overhead measurement, three calibrations and three timed
+// passes. The tests that read it share one run.
 struct measured_run {
     std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
     std::unique_ptr<kernel_timing> timing = std::make_unique<kernel_timing>();
@@ -104,6 +112,7 @@ const measured_run& zero_time_run() {
                 static_cast<std::vector<std::pair<int, int>>*>(user_data)->emplace_back(kernel,
                                                                                         pass);
             }};
+        planted_suite_clock::planted clock(suite_optimized::instance, made.timing.get());
         suite_optimized::instance.run_suite_passes(made.space.get(), made.timing.get(), &params,
                                                    &hook);
         return made;
@@ -145,5 +154,183 @@ TEST(SuiteDriver, FinalRateIsTheMeanOfTheThreePassRates) {
         const double pass_0 = timing.flop_totals[0][k] / 1000000.0 / timing.run_times[0][k];
         const double mean = (pass_0 + timing.pass_rates[1][k] + timing.pass_rates[2][k]) / 3.0;
         EXPECT_EQ(timing.pass_rates[0][k], mean) << "kernel " << k;
+    }
+}
+
+TEST(SuiteDriver, ATimedRunIsTimedAgainOnlyWhenItReadsNoTimeOrUnderAQuarterOfItsTarget) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        double time_per_kernel;
+        double run_time;
+        bool short_reading;
+    } cases[] = {
+        {"on target", 0.01, 0.01, false},
+        {"half of it, a preempted run", 0.01, 0.005, false},
+        {"exactly a quarter", 0.01, 0.0025, false},
+        {"below a quarter", 0.01, 0.0024, true},
+        {"no time on the millisecond clock", 0.01, 0.0, true},
+        {"negative after the end-of-kernel correction", 0.01, -0.0003, true},
+        {"not a number", 0.01, nan, true},
+        {"no time asked, some measured", 0.0, 0.001, false},
+        {"no time asked, none measured", 0.0, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(suite_optimized::instance.timed_run_reads_short(c.time_per_kernel, c.run_time),
+                  c.short_reading)
+            << c.name;
+    }
+}
+
+TEST(SuiteDriver, ARetimedRunGetsTheGroupsItsReadingAsksFor) {
+    const struct {
+        const char* name;
+        double time_per_kernel;
+        double run_time;
+        int group_count;
+        int expected;
+    } cases[] = {
+        {"a tenth of the target: ten times the groups", 0.01, 0.001, 3, 31},
+        {"no time read: as if it lasted 0.8 ms", 0.01, 0.0, 1, 13},
+        {"negative: likewise", 0.01, -0.002, 2, 26},
+        {"no time asked: one group, so no more tries", 0.0, 0.0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(suite_unoptimized::instance.retimed_group_count(c.time_per_kernel, c.run_time,
+                                                                  c.group_count),
+                  c.expected)
+            << c.name;
+    }
+}
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The records of a pass 0 whose timed run has just ended with every kernel on target (the
+// time per kernel, one group) except the ones given, which read run_time.
+struct timed_pass {
+    std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
+    std::unique_ptr<kernel_timing> timing = std::make_unique<kernel_timing>();
+    suite_params params{};
+
+    timed_pass(double time_per_kernel, const std::vector<int>& short_kernels, double run_time) {
+        params.time_per_kernel = time_per_kernel;
+        timing->pass_index = 0;
+        timing->repetition_multiplier = 200;
+        for (int k = 1; k <= KERNEL_COUNT; ++k) {
+            timing->group_counts[0][k] = 1;
+            timing->run_times[0][k] = time_per_kernel;
+            timing->flop_totals[0][k] = 1.0e6 * k;
+            timing->pass_rates[0][k] = k / time_per_kernel;
+        }
+        for (int k : short_kernels) {
+            timing->run_times[0][k] = run_time;
+            timing->pass_rates[0][k] = timing->flop_totals[0][k] / 1.0e6 / run_time;
+        }
+    }
+};
+
+// A clock that advances a fixed number of milliseconds at every reading, and counts them.
+std::uint64_t step_milliseconds = 0;
+std::uint64_t stepped_now = 0;
+int stepped_readings = 0;
+std::uint64_t stepping_clock() {
+    ++stepped_readings;
+    stepped_now += step_milliseconds;
+    return stepped_now;
+}
+
+struct stepping_clock_planted {
+    explicit stepping_clock_planted(std::uint64_t step) {
+        step_milliseconds = step;
+        stepped_now = 0;
+        stepped_readings = 0;
+        platform::plant_tick_source(stepping_clock);
+    }
+    ~stepping_clock_planted() { platform::plant_tick_source(nullptr); }
+};
+
+} // namespace
+
+TEST(SuiteDriver, OnAClockThatReadsNormallyEveryNumberIsWhatItWasBeforeRetiming) {
+    // tests/data/planted-clock-run.tsv holds every number of this measurement as the driver
+    // made it before it learned to time a run again, recorded with the same planted clock.
+    // The clock reads like an undisturbed machine, so no run may be timed again and no bit
+    // may change.
+    constexpr double time_per_kernel = 0.4;
+    kernel_timing timing{};
+    const std::string numbers =
+        planted_run_numbers(suite_optimized::instance, time_per_kernel, &timing);
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+        for (int k = 1; k <= KERNEL_COUNT; ++k) {
+            ASSERT_FALSE(suite_optimized::instance.timed_run_reads_short(time_per_kernel,
+                                                                         timing.run_times[pass][k]))
+                << "the planted clock read short: pass " << pass << " kernel " << k;
+        }
+    }
+    const std::string reference = read_text(MORVANIC_REFERENCE_DATA_DIR "/planted-clock-run.tsv");
+    ASSERT_FALSE(reference.empty()) << "tests/data/planted-clock-run.tsv is missing";
+    std::istringstream expected(reference);
+    std::istringstream measured(numbers);
+    std::string expected_line;
+    std::string measured_line;
+    int lines = 0;
+    while (std::getline(expected, expected_line)) {
+        ASSERT_TRUE(std::getline(measured, measured_line)) << "missing: " << expected_line;
+        EXPECT_EQ(measured_line, expected_line);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1 + PASS_COUNT * KERNEL_COUNT);
+    EXPECT_FALSE(std::getline(measured, measured_line)) << "extra: " << measured_line;
+}
+
+TEST(SuiteDriver, AKernelThatReadNoTimeIsTimedAgainWithMoreGroupsAndTheOthersAreLeftAlone) {
+    // Kernel 3 read 0 ms, its calibration having lost the processor; on a clock that now
+    // advances 10 ms between its start and its end it is timed once more and reads the target.
+    timed_pass pass(0.01, {3}, 0.0);
+    const kernel_timing before = *pass.timing;
+    {
+        stepping_clock_planted clock(10);
+        suite_optimized::instance.retime_short_kernels(pass.space.get(), pass.timing.get(),
+                                                       &pass.params, 0);
+    }
+    const kernel_timing& after = *pass.timing;
+    EXPECT_EQ(stepped_readings, 2); // its start and its end, once
+    EXPECT_EQ(after.group_counts[0][3], 13);
+    EXPECT_EQ(after.run_times[0][3], 0.01); // no end-of-kernel cost in these records
+    EXPECT_TRUE(std::isfinite(after.pass_rates[0][3]) && after.pass_rates[0][3] > 0.0)
+        << after.pass_rates[0][3];
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        if (k == 3) {
+            continue;
+        }
+        EXPECT_EQ(after.group_counts[0][k], before.group_counts[0][k]) << k;
+        EXPECT_EQ(after.run_times[0][k], before.run_times[0][k]) << k;
+        EXPECT_EQ(after.pass_rates[0][k], before.pass_rates[0][k]) << k;
+    }
+}
+
+TEST(SuiteDriver, AKernelThatNeverReadsTimeIsTriedABoundedNumberOfTimesAndHasNoRate) {
+    // A clock that does not advance: the kernels read no time however many groups they run.
+    // With 1 ms per kernel each try grows the groups (0.8 ms assumed per reading); with no
+    // time per kernel more groups cannot help, so none is tried. Either way the rate is
+    // not a number rather than infinite or negative.
+    const struct {
+        double time_per_kernel;
+        int readings;
+    } cases[] = {{0.001, 2 * MOST_RETIMES}, {0.0, 0}};
+    for (const auto& c : cases) {
+        timed_pass pass(c.time_per_kernel, {7}, 0.0);
+        {
+            stepping_clock_planted clock(0);
+            suite_optimized::instance.retime_short_kernels(pass.space.get(), pass.timing.get(),
+                                                           &pass.params, 0);
+        }
+        EXPECT_EQ(stepped_readings, c.readings) << c.time_per_kernel;
+        EXPECT_TRUE(std::isnan(pass.timing->pass_rates[0][7])) << pass.timing->pass_rates[0][7];
     }
 }
