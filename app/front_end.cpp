@@ -2,6 +2,7 @@
 
 #include "app/console_text.h"
 #include "app/echo.h"
+#include "app/fleet_report_command.h"
 #include "app/options.h"
 #include "app/progress.h"
 #include "app/repeated_run_stage.h"
@@ -86,6 +87,16 @@ int run_stages(int argc, const char* const* argv) {
     if (outcome.action == parse_action::bad_input) {
         print_text(stderr, "morvanic-benchmark: %s\n", outcome.error.c_str());
         return EXIT_STATUS_BAD_INPUT;
+    }
+    if (outcome.action == parse_action::fleet_report) {
+        fleet_request request;
+        request.inputs.assign(outcome.report_inputs.begin(), outcome.report_inputs.end());
+        request.report_name =
+            outcome.report_name_given ? outcome.params.report_name : DEFAULT_FLEET_REPORT_NAME;
+        request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
+        request.fail_below = outcome.fail_below;
+        request.fail_on_optimized = outcome.fail_on_optimized;
+        return draw_fleet_report(request, stdout, stderr);
     }
     const benchmark_params& params = outcome.params;
 

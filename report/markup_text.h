@@ -1,0 +1,16 @@
+#pragma once
+// Texts from results files, made safe to show: control characters become visible ("\x1b"),
+// bytes that are not UTF-8 become U+FFFD, and for a page the markup characters become
+// character references, so that the text is valid in HTML and in XML alike.
+
+#include <string>
+#include <string_view>
+
+// Appends text for a terminal or a text file.
+void append_visible_text(std::string& out, std::string_view text);
+
+// Appends text for an HTML or XML element's content or a quoted attribute value.
+void append_markup_text(std::string& out, std::string_view text);
+
+std::string visible_text(std::string_view text);
+std::string markup_text(std::string_view text);
