@@ -106,8 +106,10 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     put_safe(out, reference_name(summary));
     put(out, ", overall result " + value_text(summary.reference_overall) + ", optimized score " +
                  value_text(summary.reference_optimized) + ".</li>\n");
-    put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
-                 ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
+    if (settings.baseline != nullptr) {
+        put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
+                     ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
+    }
     if (settings.fail_below > 0.0) {
         const auto below = machines_below(summary);
         char rule[128];
