@@ -142,16 +142,14 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     put(out, "</ul>\n");
 }
 
-// One horizontal bar panel of the machine chart: a score per row with its repetitions'
-// spread as a whisker, the fleet median and the baseline as vertical lines.
-struct score_panel {
-    double left;
-    double width;
-    fleet_measure measure;
-};
-
+// The machine chart: one row per machine with its overall result and optimized score as bars
+// (whiskers from the lowest to the highest repetition) and its ratio to the reference as a
+// mark; the fleet median and the baseline as vertical lines. Each row is one group with one
+// hover text, which keeps the page of a thousand machines small.
 constexpr double ROW_HEIGHT = 16.0;
 constexpr double CHART_TOP = 40.0;
+constexpr double LABEL_LEFT = 4.0;
+constexpr double TIME_LEFT = 168.0;
 
 double row_middle(std::size_t row) {
     return CHART_TOP + ROW_HEIGHT * static_cast<double>(row) + ROW_HEIGHT / 2.0;
@@ -173,67 +171,81 @@ void draw_axis_ticks(svg_canvas& svg, const chart_scale& scale, double bottom,
     }
 }
 
-void draw_score_panel(svg_canvas& svg, const fleet_summary& summary, const score_panel& panel,
-                      double bottom) {
-    const bool overall = panel.measure == fleet_measure::overall;
-    const double reference = overall ? summary.reference_overall : summary.reference_optimized;
-    const double median = overall ? summary.median_overall : summary.median_optimized;
-    double highest = 0.0;
+struct score_panel {
+    fleet_measure measure;
+    chart_scale scale;
+    double median;
+    double baseline; // NaN without a baseline
+};
+
+score_panel score_panel_of(const fleet_summary& summary, fleet_measure measure, double left,
+                           double width) {
+    const bool overall = measure == fleet_measure::overall;
+    const double baseline =
+        summary.settings.baseline != nullptr
+            ? (overall ? summary.reference_overall : summary.reference_optimized)
+            : NAN;
+    double highest = std::isfinite(baseline) ? baseline : 0.0;
     for (const machine_standing& machine : summary.machines) {
-        const fleet_score& score = measured_score(*machine.entry, panel.measure);
+        const fleet_score& score = measured_score(*machine.entry, measure);
         for (double value : {score.value, score.has_range ? score.maximum : 0.0}) {
             if (std::isfinite(value)) {
                 highest = std::max(highest, value);
             }
         }
     }
-    if (summary.settings.baseline != nullptr && std::isfinite(reference)) {
-        highest = std::max(highest, reference);
-    }
     const double top = highest > 0.0 ? nice_ceiling(highest) : 1.0;
-    const chart_scale scale(0.0, top, panel.left, panel.left + panel.width, false);
-    svg.text(panel.left, 12.0, "start", "", overall ? "Overall result" : "Optimized score");
-    draw_axis_ticks(svg, scale, bottom, {0.0, top / 4.0, top / 2.0, top * 3.0 / 4.0, top});
+    return {measure, chart_scale(0.0, top, left, left + width, false),
+            overall ? summary.median_overall : summary.median_optimized, baseline};
+}
 
-    const bool validated =
-        summary.settings.fail_below > 0.0 && summary.settings.measure == panel.measure;
-    for (std::size_t row = 0; row < summary.machines.size(); ++row) {
-        const machine_standing& machine = summary.machines[row];
-        const fleet_score& score = measured_score(*machine.entry, panel.measure);
-        const double y = row_middle(row);
-        std::string title = machine.entry->label + ": " + measure_name(panel.measure) + " " +
-                            value_text(score.value);
-        if (score.has_range) {
-            title += " (" + std::to_string(machine.entry->repetitions) + " repetitions: min " +
-                     value_text(score.minimum) + ", max " + value_text(score.maximum) + ")";
-        }
-        if (std::isfinite(score.value) && score.value > 0.0) {
-            svg.rectangle(panel.left, y - 5.0, scale.pixel(score.value) - panel.left, 10.0,
-                          validated && machine.below ? "low" : (overall ? "overall" : "optimized"),
-                          title);
-        } else {
-            svg.text(panel.left + 2.0, y + 4.0, "start", "axis", "no value", title);
-        }
-        if (score.has_range && std::isfinite(score.minimum) && std::isfinite(score.maximum)) {
-            const double from = scale.pixel(score.minimum);
-            const double to = scale.pixel(score.maximum);
-            svg.line(from, y, to, y, "whisker", title);
-            svg.line(from, y - 4.0, from, y + 4.0, "whisker");
-            svg.line(to, y - 4.0, to, y + 4.0, "whisker");
-        }
+void draw_panel_frame(svg_canvas& svg, const score_panel& panel, double bottom) {
+    const double top = panel.scale.high();
+    svg.text(panel.scale.pixel(0.0), 12.0, "start", "",
+             panel.measure == fleet_measure::overall ? "Overall result" : "Optimized score");
+    draw_axis_ticks(svg, panel.scale, bottom, {0.0, top / 4.0, top / 2.0, top * 3.0 / 4.0, top});
+}
+
+// The fleet median and the baseline, drawn over the bars.
+void draw_panel_lines(svg_canvas& svg, const score_panel& panel, double bottom) {
+    if (std::isfinite(panel.median)) {
+        const double x = panel.scale.pixel(panel.median);
+        svg.line(x, CHART_TOP, x, bottom, "median", "fleet median " + value_text(panel.median));
     }
-    if (std::isfinite(median)) {
-        const double x = scale.pixel(median);
-        svg.line(x, CHART_TOP, x, bottom, "median", "fleet median " + value_text(median));
-    }
-    if (summary.settings.baseline != nullptr && std::isfinite(reference)) {
-        const double x = scale.pixel(reference);
-        svg.line(x, CHART_TOP, x, bottom, "baseline", "baseline " + value_text(reference));
+    if (std::isfinite(panel.baseline)) {
+        const double x = panel.scale.pixel(panel.baseline);
+        svg.line(x, CHART_TOP, x, bottom, "baseline", "baseline " + value_text(panel.baseline));
     }
 }
 
-void draw_ratio_panel(svg_canvas& svg, const fleet_summary& summary, double left, double width,
-                      double bottom) {
+void draw_score_bar(svg_canvas& svg, const score_panel& panel, const fleet_score& score, double y,
+                    bool failed) {
+    const double left = panel.scale.pixel(0.0);
+    if (!(std::isfinite(score.value) && score.value > 0.0)) {
+        svg.text(left + 2.0, y + 4.0, "start", "axis", "no value");
+        return;
+    }
+    const char* colour = panel.measure == fleet_measure::overall ? "overall" : "optimized";
+    svg.rectangle(left, y - 5.0, panel.scale.pixel(score.value) - left, 10.0,
+                  failed ? "low" : colour);
+    if (score.has_range && std::isfinite(score.minimum) && std::isfinite(score.maximum)) {
+        svg.whisker(panel.scale.pixel(score.minimum), panel.scale.pixel(score.maximum), y, 4.0,
+                    "whisker");
+    }
+}
+
+std::string score_hover_text(const fleet_entry& entry, fleet_measure measure) {
+    const fleet_score& score = measured_score(entry, measure);
+    std::string text = std::string(measure_name(measure)) + " " + value_text(score.value);
+    if (score.has_range) {
+        text += " (" + std::to_string(entry.repetitions) +
+                " repetitions: " + value_text(score.minimum) + " to " + value_text(score.maximum) +
+                ")";
+    }
+    return text;
+}
+
+chart_scale ratio_scale_of(const fleet_summary& summary, double left, double width) {
     const double threshold = summary.settings.fail_below;
     double lowest = threshold > 0.0 ? std::min(1.0, threshold) : 1.0;
     double highest = 1.0;
@@ -247,67 +259,87 @@ void draw_ratio_panel(svg_canvas& svg, const fleet_summary& summary, double left
     // Whole tenths around every ratio, at most from 0 to 3; a ratio beyond is drawn at the edge.
     lowest = std::max(0.0, std::floor(lowest * 10.0 - 0.5) / 10.0);
     highest = std::min(3.0, std::ceil(highest * 10.0 + 0.5) / 10.0);
-    const chart_scale scale(lowest, highest, left, left + width, true);
-    svg.text(left, 12.0, "start", "",
+    return chart_scale(lowest, highest, left, left + width, true);
+}
+
+void draw_ratio_frame(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale,
+                      double bottom) {
+    svg.text(scale.pixel(scale.low()), 12.0, "start", "",
              std::string("Ratio to ") +
                  (summary.settings.baseline != nullptr ? "the baseline" : "the fleet median"));
-    draw_axis_ticks(svg, scale, bottom, {lowest, 1.0, highest});
+    draw_axis_ticks(svg, scale, bottom, {scale.low(), 1.0, scale.high()});
     svg.line(scale.pixel(1.0), CHART_TOP, scale.pixel(1.0), bottom, "reference",
              "the reference's " + std::string(measure_name(summary.settings.measure)));
-    if (threshold > 0.0) {
-        svg.line(scale.pixel(threshold), CHART_TOP, scale.pixel(threshold), bottom, "threshold",
-                 "--fail-below " + ratio_text(threshold));
+    if (summary.settings.fail_below > 0.0) {
+        const double x = scale.pixel(summary.settings.fail_below);
+        svg.line(x, CHART_TOP, x, bottom, "threshold",
+                 "--fail-below " + ratio_text(summary.settings.fail_below));
     }
-    for (std::size_t row = 0; row < summary.machines.size(); ++row) {
-        const machine_standing& machine = summary.machines[row];
-        const double ratio = measured_ratio(summary, machine);
-        const double y = row_middle(row);
-        std::string title = machine.entry->label + ": " + ratio_text(ratio) +
-                            " x the reference's " + measure_name(summary.settings.measure);
-        if (machine.below) {
-            title += ", fails validation";
-        }
-        if (machine.outlier) {
-            title += ", outlier";
-        }
-        if (!std::isfinite(ratio)) {
-            svg.text(left + 2.0, y + 4.0, "start", "axis", "no ratio", title);
-            continue;
-        }
-        const double x = scale.pixel(ratio);
-        if (machine.below) {
-            svg.rectangle(x - 4.0, y - 4.0, 8.0, 8.0, "low", title);
-        } else {
-            svg.circle(x, y, 4.0, "dot", title);
-        }
-        if (machine.outlier) {
-            svg.circle(x, y, 7.0, "ring", title);
-        }
+}
+
+void draw_ratio_mark(svg_canvas& svg, const chart_scale& scale, const machine_standing& machine,
+                     double ratio, double y) {
+    if (!std::isfinite(ratio)) {
+        svg.text(scale.pixel(scale.low()) + 2.0, y + 4.0, "start", "axis", "no ratio");
+        return;
+    }
+    const double x = scale.pixel(ratio);
+    if (machine.below) {
+        svg.rectangle(x - 4.0, y - 4.0, 8.0, 8.0, "low");
+    } else {
+        svg.circle(x, y, 4.0, "dot");
+    }
+    if (machine.outlier) {
+        svg.circle(x, y, 7.0, "ring");
     }
 }
 
 void put_machine_chart(std::string& out, const fleet_summary& summary) {
     put(out, "<h2>Scores per machine</h2>\n<p class=\"note\">One row per results file, best ");
     put(out, measure_name(summary.settings.measure));
-    put(out,
-        " first. Bars: the file's score (the median repetition's); whiskers: lowest to highest "
-        "over its repetitions. Dashed green line: fleet median; solid purple line: baseline; "
-        "orange square: fails validation; orange ring: outlier. Hover for the values.</p>\n");
+    put(out, " first. Bars: the file's score (the median repetition's); whiskers: lowest to "
+             "highest over its repetitions. Dashed green line: fleet median; solid purple line: "
+             "baseline; orange square: fails validation; orange ring: outlier. Hover over a row "
+             "for its values.</p>\n");
     const double bottom = CHART_TOP + ROW_HEIGHT * static_cast<double>(summary.machines.size());
-    const int height = static_cast<int>(bottom) + 6;
-    svg_canvas svg(out, PAGE_WIDTH, height, "Scores and ratios per machine");
-    svg.text(4.0, 12.0, "start", "", "Machine");
-    svg.text(168.0, 12.0, "start", "", "Start (UTC)");
+    svg_canvas svg(out, PAGE_WIDTH, static_cast<int>(bottom) + 6, "Scores and ratios per machine");
+    const score_panel overall = score_panel_of(summary, fleet_measure::overall, 280.0, 190.0);
+    const score_panel optimized = score_panel_of(summary, fleet_measure::optimized, 505.0, 190.0);
+    const chart_scale ratios = ratio_scale_of(summary, 735.0, 200.0);
+    svg.text(LABEL_LEFT, 12.0, "start", "", "Machine");
+    svg.text(TIME_LEFT, 12.0, "start", "", "Start (UTC)");
+    draw_panel_frame(svg, overall, bottom);
+    draw_panel_frame(svg, optimized, bottom);
+    draw_ratio_frame(svg, summary, ratios, bottom);
+
+    const fleet_measure measure = summary.settings.measure;
     for (std::size_t row = 0; row < summary.machines.size(); ++row) {
-        const fleet_entry& entry = *summary.machines[row].entry;
-        const double y = row_middle(row) + 4.0;
-        svg.text(4.0, y, "start", "", shortened(entry.label, 26),
-                 entry.label + " (" + entry.file_name + ")");
-        svg.text(168.0, y, "start", "axis", short_time(entry.start_time));
+        const machine_standing& machine = summary.machines[row];
+        const fleet_entry& entry = *machine.entry;
+        const double ratio = measured_ratio(summary, machine);
+        std::string hover = entry.label + " (" + entry.file_name +
+                            "): " + score_hover_text(entry, fleet_measure::overall) + "; " +
+                            score_hover_text(entry, fleet_measure::optimized) + "; " +
+                            ratio_text(ratio) + " x the reference's " + measure_name(measure);
+        if (machine.below) {
+            hover += "; fails validation";
+        }
+        if (machine.outlier) {
+            hover += "; outlier";
+        }
+        svg.open_group(hover);
+        const double y = row_middle(row);
+        svg.text(LABEL_LEFT, y + 4.0, "start", "", shortened(entry.label, 26));
+        svg.text(TIME_LEFT, y + 4.0, "start", "axis", short_time(entry.start_time));
+        draw_score_bar(svg, overall, entry.overall, y,
+                       machine.below && measure == fleet_measure::overall);
+        draw_score_bar(svg, optimized, entry.optimized, y,
+                       machine.below && measure == fleet_measure::optimized);
+        draw_ratio_mark(svg, ratios, machine, ratio, y);
+        svg.close_group();
     }
-    draw_score_panel(svg, summary, {280.0, 190.0, fleet_measure::overall}, bottom);
-    draw_score_panel(svg, summary, {505.0, 190.0, fleet_measure::optimized}, bottom);
-    draw_ratio_panel(svg, summary, 735.0, 200.0, bottom);
+    draw_panel_lines(svg, overall, bottom);
+    draw_panel_lines(svg, optimized, bottom);
     svg.finish();
 }
 
@@ -520,7 +552,11 @@ void put_cell(std::string& out, const std::string& text) {
 }
 
 void put_facts(std::string& out, const fleet_summary& summary) {
-    put(out, "<h2>Facts behind the numbers</h2>\n<table>\n<thead><tr><th>Machine</th><th>Start "
+    put(out, "<h2>Facts behind the numbers</h2>\n<p class=\"note\">Shaded rows fail validation. "
+             "Hover over the warnings for their full text");
+    put(out,
+        summary.distribution_view ? " (given for the machines that fail or are outliers)" : "");
+    put(out, ".</p>\n<table>\n<thead><tr><th>Machine</th><th>Start "
              "(UTC)</th><th>File</th><th>Processor</th><th>Operating system</th><th>ISA "
              "level</th><th>Version</th><th>Verification</th><th>Warnings</th></tr></thead>\n"
              "<tbody>\n");
@@ -535,8 +571,13 @@ void put_facts(std::string& out, const fleet_summary& summary) {
         put_cell(out, entry.isa_level);
         put_cell(out, entry.program_version);
         put_cell(out, entry.verification);
+        // The full warnings of every machine of a small fleet, and of the machines that stand
+        // out in a large one (a thousand copies of the same warnings would fill the page).
+        const bool explained = !summary.distribution_view || machine.below || machine.outlier;
         if (entry.warnings.empty()) {
             put(out, "<td></td>");
+        } else if (!explained) {
+            put_cell(out, warning_kinds(entry));
         } else {
             // One line of the hover text per warning.
             put(out, "<td><span title=\"");

@@ -151,6 +151,27 @@ void svg_canvas::polyline(std::string_view points, std::string_view css_class,
     close("polyline", title);
 }
 
+void svg_canvas::whisker(double x1, double x2, double y, double half_height,
+                         std::string_view css_class) {
+    const std::string top = coordinate(y - half_height);
+    const std::string height = coordinate(2.0 * half_height);
+    out_ += "<path d=\"M" + coordinate(x1) + " " + top + "v" + height + "M" + coordinate(x1) + " " +
+            coordinate(y) + "H" + coordinate(x2) + "M" + coordinate(x2) + " " + top + "v" + height +
+            "\" class=\"";
+    out_ += css_class;
+    out_ += "\"/>\n";
+}
+
+void svg_canvas::open_group(std::string_view title) {
+    out_ += "<g><title>";
+    append_markup_text(out_, title);
+    out_ += "</title>\n";
+}
+
+void svg_canvas::close_group() {
+    out_ += "</g>\n";
+}
+
 std::string svg_canvas::point(double x, double y) {
     return coordinate(x) + "," + coordinate(y) + " ";
 }

@@ -47,6 +47,12 @@ class svg_canvas {
     // A line through the points "x,y x,y ..." (already formatted by point()).
     void polyline(std::string_view points, std::string_view css_class, std::string_view style,
                   std::string_view title = {});
+    // A horizontal line from x1 to x2 at y with an upright end of the given half height at
+    // either end, as one path.
+    void whisker(double x1, double x2, double y, double half_height, std::string_view css_class);
+    // A group of elements that shares one hover text; close_group ends it.
+    void open_group(std::string_view title);
+    void close_group();
     // "x,y " for a polyline's list of points.
     static std::string point(double x, double y);
 
