@@ -54,6 +54,16 @@ std::string read_input_file(const std::string& file_name) {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// The parts of a results file that the report does not use and that make up most of it (every
+// repetition in full, the fingerprints) are checked as JSON but not kept: a thousand files are
+// read in about half the time.
+bool skip_unused_parts(int depth, json::parse_event_t event, json& parsed) {
+    if (event != json::parse_event_t::key) {
+        return true;
+    }
+    return !((depth == 1 && parsed == "repetitions") || (depth == 3 && parsed == "fingerprints"));
+}
+
 // A key the report needs: missing or of the wrong kind makes the file unusable.
 const json& needed(const json& object, const char* key, const std::string& where) {
     if (!object.is_object() || !object.contains(key)) {
@@ -209,7 +219,7 @@ std::vector<std::string> results_files_named(const std::vector<std::string>& arg
 
 std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::string* reason) {
     try {
-        const json document = json::parse(read_input_file(file_name), nullptr, false);
+        const json document = json::parse(read_input_file(file_name), skip_unused_parts, false);
         if (document.is_discarded()) {
             throw bad_file{"not a JSON document"};
         }
