@@ -328,8 +328,9 @@ TEST_F(FleetCommand, UnusableFilesAreNamedAndTheRestIsReported) {
 
     const outcome result = draw(request_for({input, path_of("missing.json")}));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "morvanic-benchmark: warning: left out \"" + input +
-                              "/broken.json\": not a JSON document\n"
+    EXPECT_EQ(result.err, "morvanic-benchmark: warning: left out \"" +
+                              (std::filesystem::path(input) / "broken.json").string() +
+                              "\": not a JSON document\n"
                               "morvanic-benchmark: warning: left out \"" +
                               path_of("missing.json") + "\": " + std::strerror(ENOENT) + "\n");
     ASSERT_TRUE(report_written());
