@@ -40,11 +40,14 @@ std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, 
 
 void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
     const auto below = machines_below(summary);
+    // Counts as texts: the format check of print_text follows the Windows C library's rules.
     print_text(err,
-               "morvanic-benchmark: %zu of %zu machines fail: their %s is below %g x that of "
-               "%s, or missing\n",
-               below.size(), summary.machines.size(), measure_name(summary.settings.measure),
-               summary.settings.fail_below, visible_text(reference_name(summary)).c_str());
+               "morvanic-benchmark: %s of %s machines fail: their %s is below %g x that of %s, "
+               "or missing\n",
+               std::to_string(below.size()).c_str(),
+               std::to_string(summary.machines.size()).c_str(),
+               measure_name(summary.settings.measure), summary.settings.fail_below,
+               visible_text(reference_name(summary)).c_str());
     for (const machine_standing* machine : below) {
         const double ratio = summary.settings.measure == fleet_measure::overall
                                  ? machine->overall_ratio
