@@ -49,9 +49,7 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
                measure_name(summary.settings.measure), summary.settings.fail_below,
                visible_text(reference_name(summary)).c_str());
     for (const machine_standing* machine : below) {
-        const double ratio = summary.settings.measure == fleet_measure::overall
-                                 ? machine->overall_ratio
-                                 : machine->optimized_ratio;
+        const double ratio = measured_ratio(*machine, summary.settings.measure);
         print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
                    visible_text(machine->entry->label).c_str(),
                    visible_text(machine->entry->file_name).c_str(), ratio_text(ratio).c_str());

@@ -69,26 +69,31 @@ void put_safe(std::string& out, std::string_view text) {
 
 // At most count characters of a UTF-8 text, ending in an ellipsis when it was cut.
 std::string shortened(const std::string& text, std::size_t count) {
-    std::size_t characters = 0;
+    std::vector<std::size_t> starts; // where each character begins
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count - 1 &&
-            i + 1 < text.size()) {
-            std::size_t end = i;
-            return text.substr(0, end) + "\xE2\x80\xA6";
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
         }
     }
-    return text;
+    if (starts.size() <= count) {
+        return text;
+    }
+    return text.substr(0, starts[count - 1]) + "\xE2\x80\xA6";
 }
 
 double measured_ratio(const fleet_summary& summary, const machine_standing& machine) {
-    return summary.settings.measure == fleet_measure::overall ? machine.overall_ratio
-                                                              : machine.optimized_ratio;
+    return measured_ratio(machine, summary.settings.measure);
 }
 
+// The labels of the machines, the first twenty of them.
 std::string labels_of(const std::vector<const machine_standing*>& machines) {
+    constexpr std::size_t most_named = 20;
     std::string text;
-    for (std::size_t i = 0; i < machines.size(); ++i) {
+    for (std::size_t i = 0; i < machines.size() && i < most_named; ++i) {
         text += (i > 0 ? ", " : "") + machines[i]->entry->label;
+    }
+    if (machines.size() > most_named) {
+        text += " and " + std::to_string(machines.size() - most_named) + " more";
     }
     return text;
 }

@@ -150,6 +150,10 @@ const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measur
     return measure == fleet_measure::overall ? entry.overall : entry.optimized;
 }
 
+double measured_ratio(const machine_standing& machine, fleet_measure measure) {
+    return measure == fleet_measure::overall ? machine.overall_ratio : machine.optimized_ratio;
+}
+
 double median_of(std::vector<double> values) {
     values.erase(std::remove_if(values.begin(), values.end(),
                                 [](double value) { return !std::isfinite(value); }),
@@ -196,8 +200,7 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
         machine.entry = &entry;
         machine.overall_ratio = ratio_of(entry.overall.value, summary.reference_overall);
         machine.optimized_ratio = ratio_of(entry.optimized.value, summary.reference_optimized);
-        const double ratio = settings.measure == fleet_measure::overall ? machine.overall_ratio
-                                                                        : machine.optimized_ratio;
+        const double ratio = measured_ratio(machine, settings.measure);
         // A machine without a ratio cannot show that it is fast enough.
         machine.below = settings.fail_below > 0.0 && !(ratio >= settings.fail_below);
         const double value = measured_score(entry, settings.measure).value;

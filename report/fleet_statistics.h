@@ -81,5 +81,8 @@ bool is_outlier(double value, double median, double median_absolute_deviation);
 // The machines that fail validation, in report order.
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary);
 
+// The machine's ratio to the reference in the measured score.
+double measured_ratio(const machine_standing& machine, fleet_measure measure);
+
 // The score the settings measure.
 const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measure);

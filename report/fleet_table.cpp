@@ -100,9 +100,7 @@ void append_machines(std::string& out, const fleet_summary& summary) {
         if (machine.outlier) {
             marks += marks.empty() ? "outlier" : ", outlier";
         }
-        const double ratio = summary.settings.measure == fleet_measure::overall
-                                 ? machine.overall_ratio
-                                 : machine.optimized_ratio;
+        const double ratio = measured_ratio(machine, summary.settings.measure);
         table.add({visible_text(entry.label), visible_text(short_time(entry.start_time)),
                    value_text(entry.overall.value), range_text(entry.overall),
                    value_text(entry.optimized.value), range_text(entry.optimized),
