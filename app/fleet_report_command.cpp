@@ -3,6 +3,7 @@
 #include "app/console_text.h"
 #include "app/fleet_reading.h"
 #include "app/front_end.h"
+#include "app/standard_output.h"
 #include "report/fleet_page.h"
 #include "report/fleet_statistics.h"
 #include "report/fleet_table.h"
@@ -11,6 +12,7 @@
 #include "report/output_file.h"
 #include "report/svg_chart.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -101,7 +103,11 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
                    failure.target.c_str(), std::strerror(failure.reason));
         status = EXIT_STATUS_FAILED;
     }
+    errno = 0; // so that a failed write leaves its own reason
     print_text(out, "%s", table.c_str());
+    if (out == stdout) {
+        note_standard_output_state();
+    }
     if (!machines_below(summary).empty()) {
         name_failed_machines(summary, err);
         status = EXIT_STATUS_FAILED;
