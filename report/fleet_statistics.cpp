@@ -32,7 +32,7 @@ double median_absolute_deviation(const std::vector<double>& values, double media
     for (double value : values) {
         deviations.push_back(std::fabs(value - median));
     }
-    return median_of(std::move(deviations));
+    return finite_median(std::move(deviations));
 }
 
 std::vector<double> measured_values(const std::vector<fleet_entry>& entries,
@@ -154,7 +154,7 @@ double measured_ratio(const machine_standing& machine, fleet_measure measure) {
     return measure == fleet_measure::overall ? machine.overall_ratio : machine.optimized_ratio;
 }
 
-double median_of(std::vector<double> values) {
+double finite_median(std::vector<double> values) {
     values.erase(std::remove_if(values.begin(), values.end(),
                                 [](double value) { return !std::isfinite(value); }),
                  values.end());
@@ -175,8 +175,8 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
                               const fleet_settings& settings) {
     fleet_summary summary;
     summary.settings = settings;
-    summary.median_overall = median_of(measured_values(entries, fleet_measure::overall));
-    summary.median_optimized = median_of(measured_values(entries, fleet_measure::optimized));
+    summary.median_overall = finite_median(measured_values(entries, fleet_measure::overall));
+    summary.median_optimized = finite_median(measured_values(entries, fleet_measure::optimized));
     if (settings.baseline != nullptr) {
         summary.reference_overall = settings.baseline->overall.value;
         summary.reference_optimized = settings.baseline->optimized.value;
@@ -187,7 +187,7 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
     std::tie(summary.kernel_job_type, summary.kernel_job_variant) = kernel_job_of(entries);
 
     std::vector<double> measured = measured_values(entries, settings.measure);
-    const double median = median_of(measured);
+    const double median = finite_median(measured);
     std::vector<double> known;
     for (double value : measured) {
         if (std::isfinite(value)) {

@@ -72,7 +72,7 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
 
 // The median of the finite values (the mean of the middle two for an even count); NaN when
 // there are none.
-double median_of(std::vector<double> values);
+double finite_median(std::vector<double> values);
 
 // Whether value lies more than OUTLIER_DEVIATIONS robust standard deviations from median,
 // given the median absolute deviation of the values.
