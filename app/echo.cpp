@@ -1,6 +1,6 @@
 #include "app/echo.h"
 
-#include "app/console_text.h"
+#include "app/print_text.h"
 
 void print_parameter_echo(std::FILE* out, const benchmark_params& params,
                           const benchmark_info& info) {

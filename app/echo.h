@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/options.h"
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 
 #include <cstdio>
 

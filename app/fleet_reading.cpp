@@ -1,20 +1,23 @@
 #include "app/fleet_reading.h"
 
+#include "benchmark/run_record.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
-#include "report/results_json.h"
+#include "report/results_file.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 struct bad_file {
     std::string reason;
@@ -52,11 +55,9 @@ std::string read_input_file(const std::string& file_name) {
     return text;
 }
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
 // The parts of a results file that the report does not use and that make up most of it (every
 // repetition in full, the fingerprints) are checked as JSON but not kept: a thousand files are
-// read in about half the time.
+// read in about half the time. Without its repetitions a file reads as its median one.
 bool skip_unused_parts(int depth, json::parse_event_t event, json& parsed) {
     if (event != json::parse_event_t::key) {
         return true;
@@ -64,27 +65,8 @@ bool skip_unused_parts(int depth, json::parse_event_t event, json& parsed) {
     return !((depth == 1 && parsed == "repetitions") || (depth == 3 && parsed == "fingerprints"));
 }
 
-// A key the report needs: missing or of the wrong kind makes the file unusable.
-const json& needed(const json& object, const char* key, const std::string& where) {
-    if (!object.is_object() || !object.contains(key)) {
-        throw bad_file{"missing key \"" + where + "\""};
-    }
-    return object[key];
-}
-
-// A number or null (a value that was not finite).
-double needed_number(const json& object, const char* key, const std::string& where) {
-    const json& value = needed(object, key, where);
-    if (value.is_null()) {
-        return NaN;
-    }
-    if (!value.is_number()) {
-        throw bad_file{"key \"" + where + "\" is not a number"};
-    }
-    return value.get<double>();
-}
-
-// A key the report only shows: whatever is not a text of that name counts as absent.
+// A key of the file that the run record does not hold: whatever is not a text of that name
+// counts as absent.
 std::string optional_text(const json& object, std::initializer_list<const char*> path) {
     const json* value = &object;
     for (const char* key : path) {
@@ -96,69 +78,32 @@ std::string optional_text(const json& object, std::initializer_list<const char*>
     return value->is_string() ? value->get<std::string>() : "";
 }
 
-fleet_score score_at(const json& document, const char* key) {
+fleet_score score_of(double value, bool repeated, const score_spread& spread) {
     fleet_score score;
-    score.value = needed_number(document, key, key);
-    score.minimum = score.maximum = score.value;
-    const json* spread = document.contains("spread") ? &document["spread"] : nullptr;
-    if (spread != nullptr && spread->is_object() && spread->contains(key)) {
-        const std::string where = std::string("spread.") + key;
-        const json& figures = (*spread)[key];
-        score.minimum = needed_number(figures, "min", where + ".min");
-        score.maximum = needed_number(figures, "max", where + ".max");
-        score.has_range = true;
-    }
+    score.value = value;
+    score.minimum = repeated ? spread.minimum : value;
+    score.maximum = repeated ? spread.maximum : value;
+    score.has_range = repeated;
     return score;
 }
 
-fleet_job job_at(const json& job, const std::string& where) {
-    fleet_job read;
-    const json& type = needed(job, "type", where + ".type");
-    const json& variant = needed(job, "build_variant", where + ".build_variant");
-    const json& rates = needed(job, "rates", where + ".rates");
-    if (!type.is_string() || !variant.is_string()) {
-        throw bad_file{"key \"" + where + ".type\" or \".build_variant\" is not a text"};
+std::string operating_system_of(const platform::machine_facts& facts) {
+    if (!facts.distribution.empty()) {
+        return facts.distribution;
     }
-    if (!rates.is_array() || rates.size() != KERNEL_COUNT) {
-        throw bad_file{"key \"" + where + ".rates\" does not hold 24 kernels"};
-    }
-    read.type = type.get<std::string>();
-    read.build_variant = variant.get<std::string>();
-    for (int k = 0; k < KERNEL_COUNT; ++k) {
-        read.rates[k] =
-            needed_number(rates[k], "mflops", where + ".rates[" + std::to_string(k) + "].mflops");
-    }
-    return read;
+    return facts.system_version.empty() ? facts.system_name
+                                        : facts.system_name + " " + facts.system_version;
 }
 
-std::string operating_system_of(const json& document) {
-    const std::string distribution =
-        optional_text(document, {"machine", "operating_system", "distribution"});
-    if (!distribution.empty()) {
-        return distribution;
-    }
-    const std::string name = optional_text(document, {"machine", "operating_system", "name"});
-    const std::string version = optional_text(document, {"machine", "operating_system", "version"});
-    return version.empty() ? name : name + " " + version;
-}
-
-// The only place that knows the keys of a results file the fleet report uses.
-fleet_entry entry_of(const json& document, const std::string& file_name) {
-    if (!document.is_object() || !document.contains("schema_version") ||
-        optional_text(document, {"program", "name"}) != "morvanic-benchmark") {
-        throw bad_file{"not a results file of morvanic-benchmark"};
-    }
-    const json& schema = document["schema_version"];
-    if (!schema.is_number_integer() || schema.get<long long>() != RESULTS_SCHEMA_VERSION) {
-        throw bad_file{"schema version " + schema.dump() + ", but this program reads version " +
-                       std::to_string(RESULTS_SCHEMA_VERSION)};
+// The adapter from what a results file holds to what the fleet report draws: the run record,
+// and where the run ran, which only the document says.
+fleet_entry entry_of(const run_record& record, const json& document, const std::string& file_name) {
+    if (record.verification.verdict != VERIFICATION_PASSED) {
+        throw bad_file{std::string("its verification did not pass (verdict \"") +
+                       verification_verdict_names[record.verification.verdict] + "\")"};
     }
     fleet_entry entry;
     entry.file_name = file_name;
-    entry.verification = optional_text(document, {"run", "verification", "verdict"});
-    if (entry.verification != "passed") {
-        throw bad_file{"its verification did not pass (verdict \"" + entry.verification + "\")"};
-    }
     entry.label = optional_text(document, {"run", "scheduler", "node"});
     if (entry.label.empty()) {
         entry.label = optional_text(document, {"machine", "host"});
@@ -166,31 +111,27 @@ fleet_entry entry_of(const json& document, const std::string& file_name) {
     if (entry.label.empty()) {
         entry.label = file_name.substr(platform::directory_part(file_name).size());
     }
-    entry.start_time = optional_text(document, {"run", "start_time"});
-    entry.overall = score_at(document, "overall_result");
-    entry.optimized = score_at(document, "optimized_score");
-    const json& run = needed(document, "run", "run");
-    if (run.contains("repetitions") && run["repetitions"].is_number_integer()) {
-        entry.repetitions = run["repetitions"].get<int>();
+    entry.start_time = record.start_time;
+    const repetition_record& shown = record.median();
+    entry.overall = score_of(shown.variants[VARIANT_NON_OPTIMIZED].score, record.repeated,
+                             record.spread.overall_result);
+    entry.optimized = score_of(shown.variants[VARIANT_OPTIMIZED].score, record.repeated,
+                               record.spread.optimized_score);
+    const json& repetitions = document["run"]["repetitions"]; // the reader has checked it
+    entry.repetitions = repetitions.is_number_integer() ? repetitions.get<int>() : 1;
+    for (const job_record& job : shown.jobs) {
+        fleet_job read;
+        read.type = job_type_names[job.job_type];
+        read.build_variant = build_variant_names[job.build_variant];
+        std::copy(std::begin(job.block.rates), std::end(job.block.rates), read.rates);
+        entry.jobs.push_back(read);
     }
-    const json& jobs = needed(document, "jobs", "jobs");
-    if (!jobs.is_array()) {
-        throw bad_file{"key \"jobs\" is not a list"};
-    }
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        entry.jobs.push_back(job_at(jobs[i], "jobs[" + std::to_string(i) + "]"));
-    }
-    entry.processor = optional_text(document, {"machine", "cpu"});
-    entry.operating_system = operating_system_of(document);
-    entry.isa_level = optional_text(document, {"program", "optimized_instruction_set"});
-    entry.program_version = optional_text(document, {"program", "version"});
-    if (run.contains("warnings") && run["warnings"].is_array()) {
-        for (const json& warning : run["warnings"]) {
-            if (warning.is_string()) {
-                entry.warnings.push_back(warning.get<std::string>());
-            }
-        }
-    }
+    entry.processor = record.machine.cpu;
+    entry.operating_system = operating_system_of(record.machine.facts);
+    entry.isa_level = record.program.optimized_isa;
+    entry.program_version = record.program.version;
+    entry.verification = verification_verdict_names[record.verification.verdict];
+    entry.warnings = record.warnings;
     return entry;
 }
 
@@ -223,7 +164,14 @@ std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::s
         if (document.is_discarded()) {
             throw bad_file{"not a JSON document"};
         }
-        return entry_of(document, file_name);
+        if (optional_text(document, {"program", "name"}) != "morvanic-benchmark") {
+            throw bad_file{"not a results file of morvanic-benchmark"};
+        }
+        std::optional<run_record> record = results_record_of(document, reason);
+        if (!record) {
+            return std::nullopt;
+        }
+        return entry_of(*record, document, file_name);
     } catch (const bad_file& bad) {
         *reason = bad.reason;
         return std::nullopt;

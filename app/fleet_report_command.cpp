@@ -1,8 +1,8 @@
 #include "app/fleet_report_command.h"
 
-#include "app/console_text.h"
 #include "app/fleet_reading.h"
 #include "app/front_end.h"
+#include "app/print_text.h"
 #include "app/standard_output.h"
 #include "report/fleet_page.h"
 #include "report/fleet_statistics.h"

@@ -1,18 +1,17 @@
 #include "app/front_end.h"
 
-#include "app/console_text.h"
 #include "app/echo.h"
 #include "app/fleet_report_command.h"
 #include "app/options.h"
+#include "app/print_text.h"
 #include "app/progress.h"
-#include "app/repeated_run_stage.h"
 #include "app/report_files.h"
 #include "app/results_comparison.h"
-#include "app/results_file.h"
+#include "app/results_export.h"
 #include "app/run_stage.h"
 #include "app/standard_output.h"
 #include "app/version_line.h"
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
 
@@ -136,34 +135,28 @@ int run_stages(int argc, const char* const* argv) {
         return EXIT_STATUS_FAILED;
     }
 
-    results_json_run record;
-    record.execution_mode = params.execution_mode;
-    record.time_per_kernel = params.time_per_kernel;
-    record.core_setting = params.core_count;
-    record.start_time = utc_time_text();
-    record.repeated = repeated;
+    run_context context;
+    context.given = run_settings{params.execution_mode, params.time_per_kernel, params.core_count,
+                                 params.comment ? params.comment : ""};
+    context.start_time = utc_time_text();
+    context.repeated = repeated;
     const auto start = std::chrono::steady_clock::now();
-    if (!repeated) {
-        if (run_benchmark_and_print_summary(runs.front()) != STATUS_OK) {
-            return EXIT_STATUS_FAILED;
-        }
-        for (int i = 0; i < benchmark_get_warning_count(runs.front()); ++i) {
-            record.warnings.emplace_back(benchmark_get_warning(runs.front(), i));
-        }
-    } else if (run_repetitions_and_print_summary(runs, &record.median_repetition, &record.warnings,
-                                                 stdout, stderr) != STATUS_OK) {
+    if (run_repetitions_or_report_failure(runs, stdout, stderr) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
-    record.wall_seconds =
+    context.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    // The reports show the median repetition; the results file holds them all.
+    // Every output reads this record: the summary and reports show the median repetition,
+    // the results file holds them all.
+    const run_record record =
+        record_run(context, std::vector<const benchmark*>(runs.begin(), runs.end()));
+    print_summary_and_warnings(record, stdout, stderr);
     int status = EXIT_STATUS_OK;
-    if (write_report_files(runs[record.median_repetition], params.report_name) != STATUS_OK) {
+    if (write_report_files(record, params.report_name) != STATUS_OK) {
         status = EXIT_STATUS_FAILED;
     }
-    if (params.json_file != nullptr &&
-        write_results_file(params.json_file, record, runs) != STATUS_OK) {
+    if (params.json_file != nullptr && write_results_file(params.json_file, record) != STATUS_OK) {
         status = EXIT_STATUS_FAILED;
     }
     return status;

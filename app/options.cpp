@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "platform/file_system.h"
+#include "records/run_settings.h"
 
 #include <cerrno>
 #include <cmath>
@@ -122,7 +123,7 @@ parse_outcome parse_options(int argc, const char* const* argv) {
         } else if (is(argument, "-t")) {
             // strtod rules: the longest valid prefix, 0.0 when there is none.
             double seconds = std::strtod(value, nullptr);
-            if (!std::isfinite(seconds) || seconds < 0.0) {
+            if (!is_valid_time_per_kernel(seconds)) {
                 return bad_input(std::move(outcome),
                                  std::string("option -t needs a finite, non-negative number "
                                              "of seconds, not \"") +

@@ -1,7 +1,8 @@
 #pragma once
 // Command-line options of the front end.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
+#include "records/run_settings.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@
 // What the command line asks for, with the defaults of a plain run.
 struct benchmark_params {
     const char* report_name = "morvanic-benchmark-report"; // the argument itself, not copied
-    double time_per_kernel = 0.5;                          // seconds
+    double time_per_kernel = DEFAULT_TIME_PER_KERNEL;      // seconds
     int execution_mode = MODE_FULL;
     int core_count = 0;              // 0: all logical processors
     const char* comment = nullptr;   // none unless -c is given

@@ -3,8 +3,9 @@
 
 #include "app/report_files.h"
 
-#include "app/console_text.h"
-#include "report/report.h"
+#include "app/print_text.h"
+#include "report/html_report.h"
+#include "report/text_report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,13 +15,13 @@ namespace {
 
 struct report_file {
     const char* extension;
-    const report_writer* writer;
+    const record_writer* writer;
 };
 
 // In the order they are written and named in messages.
 const report_file report_files[] = {
-    {".html", &report_html_writer},
-    {".txt", &report_text_writer},
+    {".html", &html_report_writer},
+    {".txt", &text_report_writer},
 };
 constexpr int REPORT_FILE_COUNT = sizeof report_files / sizeof report_files[0];
 
@@ -42,7 +43,7 @@ benchmark_status check_report_destinations(const char* report_name) {
     return STATUS_OK;
 }
 
-benchmark_status write_report_files(benchmark* object, const char* report_name) {
+benchmark_status write_report_files(const run_record& record, const char* report_name) {
     const std::string name = report_name;
     output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
                                             output_file(name + report_files[1].extension)};
@@ -51,9 +52,9 @@ benchmark_status write_report_files(benchmark* object, const char* report_name) 
     // unless all are ready to.
     bool all_ready = true;
     for (int i = 0; i < REPORT_FILE_COUNT; ++i) {
-        const report_writer& writer = *report_files[i].writer;
+        const record_writer& writer = *report_files[i].writer;
         int reason = stage_output_file(files[i], writer.mode,
-                                       [&](std::FILE* out) { writer.write(out, object); });
+                                       [&](std::FILE* out) { writer.write(record, out); });
         if (reason == 0) {
             reason = files[i].check_target();
         }

@@ -1,9 +1,9 @@
 #include "app/results_comparison.h"
 
-#include "app/console_text.h"
 #include "app/front_end.h"
-#include "app/results_reading.h"
+#include "app/print_text.h"
 #include "report/printing_rules.h"
+#include "report/results_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,18 +19,46 @@ constexpr const char* not_significant_mark = " ~";
 struct compared_files {
     const char* baseline_name;
     const char* new_name;
-    const read_results& baseline;
-    const read_results& current;
+    const run_record& baseline;
+    const run_record& current;
 };
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+std::string label_of(const job_record& job) {
+    return std::string(job_type_names[job.job_type]) + ", " +
+           build_variant_names[job.build_variant];
+}
+
+// The job of the same type and build variant among the record's shown results.
+const job_record* find_job(const run_record& record, const job_record& like) {
+    for (const job_record& job : record.median().jobs) {
+        if (job.job_type == like.job_type && job.build_variant == like.build_variant) {
+            return &job;
+        }
+    }
+    return nullptr;
+}
+
+// The spread of the job's score in a repeated run; null otherwise.
+const score_spread* spread_of_job(const run_record& record, const job_record& like) {
+    if (!record.repeated) {
+        return nullptr;
+    }
+    for (const job_spread& job : record.spread.jobs) {
+        if (job.job_type == like.job_type && job.build_variant == like.build_variant) {
+            return &job.score;
+        }
+    }
+    return nullptr;
+}
+
 // The differences that make the ratios doubtful, one line each.
 std::vector<std::string> doubts(const compared_files& files) {
-    const read_results& a = files.baseline;
-    const read_results& b = files.current;
+    const run_record& a = files.baseline;
+    const run_record& b = files.current;
     std::vector<std::string> lines;
     auto differ = [&](const char* what, const std::string& x, const std::string& y) {
         if (x != y) {
@@ -38,32 +66,29 @@ std::vector<std::string> doubts(const compared_files& files) {
                             " (new)");
         }
     };
-    differ("processors", quoted(a.cpu), quoted(b.cpu));
-    differ("program versions", a.version, b.version);
-    differ("modes", a.mode, b.mode);
+    differ("processors", quoted(a.machine.cpu), quoted(b.machine.cpu));
+    differ("program versions", a.program.version, b.program.version);
+    differ("modes", execution_mode_names[a.used.execution_mode],
+           execution_mode_names[b.used.execution_mode]);
     char seconds[2][64];
-    std::snprintf(seconds[0], sizeof seconds[0], "%g s", a.time_per_kernel);
-    std::snprintf(seconds[1], sizeof seconds[1], "%g s", b.time_per_kernel);
+    std::snprintf(seconds[0], sizeof seconds[0], "%g s", a.used.time_per_kernel);
+    std::snprintf(seconds[1], sizeof seconds[1], "%g s", b.used.time_per_kernel);
     differ("times per kernel", seconds[0], seconds[1]);
-    differ("thread counts", std::to_string(a.thread_count), std::to_string(b.thread_count));
+    differ("thread counts", std::to_string(a.used.core_count), std::to_string(b.used.core_count));
     for (const auto& [name, results] :
          {std::pair{files.baseline_name, &a}, std::pair{files.new_name, &b}}) {
-        if (results->verdict != "passed") {
+        const int verdict = results->verification.verdict;
+        if (verdict != VERIFICATION_PASSED) {
             lines.push_back(
                 std::string("the cross-check of the kernel instances did not pass in ") +
-                quoted(name) + " (" + results->verdict + ")");
+                quoted(name) + " (" + verification_verdict_names[verdict] + ")");
         }
     }
     for (const auto& [side, mine, other] :
          {std::tuple{"baseline", &a, &b}, std::tuple{"new file", &b, &a}}) {
-        for (const read_job& job : mine->jobs) {
-            const bool shared =
-                std::any_of(other->jobs.begin(), other->jobs.end(), [&](const read_job& o) {
-                    return o.type == job.type && o.build_variant == job.build_variant;
-                });
-            if (!shared) {
-                lines.push_back(std::string("only the ") + side + " has the job " + job.type +
-                                ", " + job.build_variant);
+        for (const job_record& job : mine->median().jobs) {
+            if (find_job(*other, job) == nullptr) {
+                lines.push_back(std::string("only the ") + side + " has the job " + label_of(job));
             }
         }
     }
@@ -81,9 +106,8 @@ std::string value_text(double value) {
 }
 
 // Whether the difference of two repeated scores lies within their combined spread.
-bool within_spread(double baseline, double current, const std::optional<read_spread>& a,
-                   const std::optional<read_spread>& b) {
-    if (!a || !b) {
+bool within_spread(double baseline, double current, const score_spread* a, const score_spread* b) {
+    if (a == nullptr || b == nullptr) {
         return false;
     }
     const double combined = std::hypot(a->standard_deviation, b->standard_deviation);
@@ -118,18 +142,9 @@ void print_table(std::FILE* out, const char* heading, const std::vector<table_ro
     }
 }
 
-const read_job* find_job(const read_results& results, const read_job& like) {
-    for (const read_job& job : results.jobs) {
-        if (job.type == like.type && job.build_variant == like.build_variant) {
-            return &job;
-        }
-    }
-    return nullptr;
-}
-
 void print_comparison(std::FILE* out, const compared_files& files) {
-    const read_results& a = files.baseline;
-    const read_results& b = files.current;
+    const run_record& a = files.baseline;
+    const run_record& b = files.current;
     print_text(out, "Baseline: %s\n", files.baseline_name);
     print_text(out, "New:      %s\n", files.new_name);
     for (const std::string& line : doubts(files)) {
@@ -139,28 +154,36 @@ void print_comparison(std::FILE* out, const compared_files& files) {
 
     std::vector<table_row> scores;
     std::vector<std::pair<std::string, std::vector<table_row>>> kernel_tables;
-    for (const read_job& job : a.jobs) {
-        const read_job* other = find_job(b, job);
+    for (const job_record& job : a.median().jobs) {
+        const job_record* other = find_job(b, job);
         if (other == nullptr) {
             continue;
         }
-        const std::string label = job.type + ", " + job.build_variant;
-        scores.push_back(
-            table_row{label, job.score, other->score,
-                      within_spread(job.score, other->score, job.spread, other->spread)});
+        const std::string label = label_of(job);
+        const double score = job.block.score;
+        const double other_score = other->block.score;
+        scores.push_back(table_row{
+            label, score, other_score,
+            within_spread(score, other_score, spread_of_job(a, job), spread_of_job(b, job))});
         std::vector<table_row> kernels;
         for (int k = 0; k < KERNEL_COUNT; ++k) {
-            kernels.push_back(table_row{std::to_string(k + 1) + " " + kernel_names[k], job.rates[k],
-                                        other->rates[k], false});
+            kernels.push_back(table_row{std::to_string(k + 1) + " " + kernel_names[k],
+                                        job.block.rates[k], other->block.rates[k], false});
         }
         kernel_tables.emplace_back(label, std::move(kernels));
     }
-    scores.push_back(table_row{
-        "OVERALL RESULT", a.overall_result, b.overall_result,
-        within_spread(a.overall_result, b.overall_result, a.overall_spread, b.overall_spread)});
-    scores.push_back(table_row{"Optimized score", a.optimized_score, b.optimized_score,
-                               within_spread(a.optimized_score, b.optimized_score,
-                                             a.optimized_spread, b.optimized_spread)});
+    const double overall[2] = {a.median().variants[VARIANT_NON_OPTIMIZED].score,
+                               b.median().variants[VARIANT_NON_OPTIMIZED].score};
+    const double optimized[2] = {a.median().variants[VARIANT_OPTIMIZED].score,
+                                 b.median().variants[VARIANT_OPTIMIZED].score};
+    scores.push_back(table_row{"OVERALL RESULT", overall[0], overall[1],
+                               within_spread(overall[0], overall[1],
+                                             a.repeated ? &a.spread.overall_result : nullptr,
+                                             b.repeated ? &b.spread.overall_result : nullptr)});
+    scores.push_back(table_row{"Optimized score", optimized[0], optimized[1],
+                               within_spread(optimized[0], optimized[1],
+                                             a.repeated ? &a.spread.optimized_score : nullptr,
+                                             b.repeated ? &b.spread.optimized_score : nullptr)});
     print_table(out, "Score", scores);
     if (std::any_of(scores.begin(), scores.end(), [](const table_row& row) {
             return row.not_significant && std::isfinite(row.current / row.baseline);
@@ -178,7 +201,7 @@ void print_comparison(std::FILE* out, const compared_files& files) {
 
 int compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
                           std::FILE* err) {
-    std::optional<read_results> read[2];
+    std::optional<run_record> read[2];
     const char* names[2] = {baseline_file, new_file};
     for (int i = 0; i < 2; ++i) {
         std::string error;

@@ -1,6 +1,6 @@
 #include "app/run_stage.h"
 
-#include "app/summary.h"
+#include "report/console_summary.h"
 
 namespace {
 
@@ -34,22 +34,6 @@ void print_verification_failure(std::FILE* err, const benchmark* object) {
 
 } // namespace
 
-// Doubts about the figures go after the summary, so that they are the last thing read.
-void print_run_warnings(std::FILE* out, std::FILE* err, const benchmark* object,
-                        const std::string& prefix, std::vector<std::string>* printed) {
-    const int count = benchmark_get_warning_count(object);
-    if (count > 0) {
-        std::fflush(out);
-    }
-    for (int i = 0; i < count; ++i) {
-        const std::string text = prefix + benchmark_get_warning(object, i);
-        std::fprintf(err, "morvanic-benchmark: warning: %s\n", text.c_str());
-        if (printed != nullptr) {
-            printed->push_back(text);
-        }
-    }
-}
-
 benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out,
                                                  std::FILE* err) {
     const benchmark_status status = benchmark_run(object);
@@ -70,21 +54,41 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
     return status;
 }
 
+benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
+                                                   std::FILE* out, std::FILE* err) {
+    for (std::size_t i = 0; i < repetitions.size(); ++i) {
+        if (i > 0) {
+            benchmark_verification verification{};
+            benchmark_get_verification(repetitions.front(), &verification);
+            benchmark_set_verification(repetitions[i], &verification);
+        }
+        const benchmark_status status = run_benchmark_or_report_failure(repetitions[i], out, err);
+        if (status != STATUS_OK) {
+            return status;
+        }
+    }
+    return STATUS_OK;
+}
+
+void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err) {
+    // Ends the progress line and leaves one empty line before the summary.
+    std::fprintf(out, "\n\n");
+    write_summary(record, out);
+    // Doubts about the figures go after the summary, so that they are the last thing read.
+    if (!record.warnings.empty()) {
+        std::fflush(out);
+    }
+    for (const std::string& warning : record.warnings) {
+        std::fprintf(err, "morvanic-benchmark: warning: %s\n", warning.c_str());
+    }
+}
+
 benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out,
                                                  std::FILE* err) {
     const benchmark_status status = run_benchmark_or_report_failure(object, out, err);
     if (status != STATUS_OK) {
         return status;
     }
-    // Ends the progress line and leaves one empty line before the summary.
-    std::fprintf(out, "\n\n");
-    benchmark_results results{};
-    benchmark_get_results(object, &results);
-    print_summary(out, results);
-    print_run_warnings(out, err, object, "", nullptr);
+    print_summary_and_warnings(record_object(object), out, err);
     return STATUS_OK;
-}
-
-benchmark_status run_benchmark_and_print_summary(benchmark* object) {
-    return run_benchmark_and_print_summary(object, stdout, stderr);
 }

@@ -1,25 +1,25 @@
 #pragma once
+// The run stage: runs the plan of every repetition's object, then prints the summary and the
+// warnings of the finished run from its record.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/run_record.h"
 
 #include <cstdio>
-#include <string>
 #include <vector>
-
-// Runs the benchmark with the progress line, then prints the summary. STATUS_OK on success;
-// otherwise an error line has gone to standard error and nothing more should be written.
-benchmark_status run_benchmark_and_print_summary(benchmark* object);
-
-// The same with the streams given: the line end and the summary go to out (the stream of the
-// progress line), the error line to err.
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err);
 
 // Runs the benchmark's plan. STATUS_OK on success; otherwise the progress line has been ended
 // (when one is open) and the error line has gone to err.
 benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err);
 
-// Prints the object's warnings on err, each after "morvanic-benchmark: warning: " and the
-// prefix, once out has been flushed; appends each text as printed (without the first part) to
-// printed.
-void print_run_warnings(std::FILE* out, std::FILE* err, const benchmark* object,
-                        const std::string& prefix, std::vector<std::string>* printed);
+// Runs the plan of each object in turn; only the first makes the cross-check of the kernel
+// instances, the others take its verdict. Stops at the first failure, as above.
+benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
+                                                   std::FILE* out, std::FILE* err);
+
+// Ends the progress line, leaves one empty line, prints the summary (see write_summary) to
+// out, then every warning of the record on err, each after "morvanic-benchmark: warning: ".
+void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err);
+
+// Runs one object and prints its summary and warnings. STATUS_OK on success; otherwise an
+// error line has gone to err and nothing more should be written.
+benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err);

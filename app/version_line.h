@@ -1,6 +1,6 @@
 #pragma once
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 //
 // Usage: bench-verification
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 #include "benchmark/optimized_instances.h"
 #include "benchmark/verification.h"
 

@@ -2,7 +2,7 @@
 // The benchmark object's layout and the engine's internal operations, shared by the
 // engine's source files and the tests; the front end sees only benchmark.h.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 #include "benchmark/speed_probe.h"
 #include "kernels/suite.h"
 #include "platform/platform.h"
@@ -59,6 +59,13 @@ struct benchmark {
     std::vector<std::string> warnings;
 };
 
+// The core count a run used, the reports' "Core count": the threads of its widest job, which
+// for every plan is its last one; the setting before the run.
+int used_core_count(const benchmark* object);
+// Copies text into a buffer of the given size, cut to size - 1 bytes at most and
+// terminated. A cut never splits a UTF-8 character: when the first byte left out continues
+// a character, the whole character is left out.
+void copy_cut_text(char* buffer, std::size_t size, const std::string& text);
 // Appends the plan for the object's mode, core count and time per kernel to its job list.
 void benchmark_plan_jobs(benchmark* object);
 // Runs every job from next_job to the end of the list.

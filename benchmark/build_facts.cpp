@@ -1,6 +1,6 @@
 // The build facts of the program, handed in by the build system.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 
 #ifndef MORVANIC_OPTIMIZED_FLAGS_TEXT
 #define MORVANIC_OPTIMIZED_FLAGS_TEXT "unknown"

@@ -2,8 +2,9 @@
 // and the ratios to the single-core score.
 
 #include "benchmark/benchmark_object.h"
+#include "benchmark/statistics.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,9 +14,8 @@ bool is_utf8_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Copies text into a buffer of the given size, cut to size - 1 bytes at most and
-// terminated. A cut never splits a UTF-8 character: when the first byte left out continues
-// a character, the whole character is left out.
+} // namespace
+
 void copy_cut_text(char* buffer, std::size_t size, const std::string& text) {
     std::size_t length = std::strlen(text.c_str());
     if (length > size - 1) {
@@ -31,35 +31,20 @@ void copy_cut_text(char* buffer, std::size_t size, const std::string& text) {
     buffer[length] = '\0';
 }
 
-void complete_variant(variant_results* variant) {
-    result_block* blocks = variant->blocks;
-    const result_block& single = blocks[JOB_SINGLE_CORE];
-
-    // A missing multi-core or quad-core result stands in as the single-core one.
-    if (single.valid) {
-        if (!blocks[JOB_MULTI_CORE].valid) {
-            blocks[JOB_MULTI_CORE] = single;
-        }
-        if (!blocks[JOB_QUAD_CORE].valid) {
-            blocks[JOB_QUAD_CORE] = single;
-        }
+int used_core_count(const benchmark* object) {
+    if (object->job_count == 0) {
+        return object->core_count;
     }
-    variant->score =
-        std::cbrt(single.score * blocks[JOB_MULTI_CORE].score * blocks[JOB_QUAD_CORE].score);
-
-    if (single.valid) {
-        const double single_score = single.score;
-        for (int type = JOB_MANUAL; type < JOB_TYPE_COUNT; ++type) {
-            blocks[type].ratio = blocks[type].score / single_score;
-        }
+    int widest = 0;
+    for (int i = 0; i < object->job_count; ++i) {
+        widest = std::max(widest, object->jobs[i].thread_count);
     }
+    return widest;
 }
-
-} // namespace
 
 benchmark_results* benchmark_get_results(const benchmark* object, benchmark_results* results) {
     std::memset(results, 0, sizeof *results);
-    results->core_count = object->core_count;
+    results->core_count = used_core_count(object);
     copy_cut_text(results->date, sizeof results->date, object->date);
     copy_cut_text(results->comment, sizeof results->comment, object->comment);
     for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
@@ -87,24 +72,4 @@ benchmark_status benchmark_set_verification(benchmark* object,
     }
     object->verification = *verification;
     return STATUS_OK;
-}
-
-int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity) {
-    for (int i = 0; i < object->job_count && i < capacity; ++i) {
-        const benchmark_job& job = object->jobs[i];
-        jobs[i] = benchmark_job_info{job.job_type,        job.build_variant, job.thread_count,
-                                     job.time_per_kernel, job.probe_before,  job.probe_after};
-    }
-    return object->job_count;
-}
-
-int benchmark_get_warning_count(const benchmark* object) {
-    return static_cast<int>(object->warnings.size());
-}
-
-const char* benchmark_get_warning(const benchmark* object, int index) {
-    if (index < 0 || index >= benchmark_get_warning_count(object)) {
-        return nullptr;
-    }
-    return object->warnings[index].c_str();
 }

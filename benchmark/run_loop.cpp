@@ -2,8 +2,8 @@
 // into the job's result block and computes the block's statistics.
 
 #include "benchmark/benchmark_object.h"
-#include "benchmark/block_statistics.h"
 #include "benchmark/run_warnings.h"
+#include "benchmark/statistics.h"
 #include "benchmark/verification.h"
 
 #include <cstdio>
@@ -36,10 +36,6 @@ const suite_instance& instance_for_variant(const run_environment& environment, i
 // files the summed rates. On failure every started thread is still joined, and the job's
 // block is left as it was.
 benchmark_status run_job(benchmark* object, const benchmark_job& job) {
-    object->time_per_kernel = job.time_per_kernel;
-    object->build_variant = job.build_variant;
-    object->core_count = job.thread_count;
-
     const run_environment& environment = object->environment;
     const suite_entry entry = instance_for_variant(environment, job.build_variant).entry;
     const int thread_count = job.thread_count > 0 ? job.thread_count : 0;
@@ -60,7 +56,7 @@ benchmark_status run_job(benchmark* object, const benchmark_job& job) {
             status = STATUS_THREAD_START_FAILED;
             break;
         }
-        context->time_per_kernel = object->time_per_kernel;
+        context->time_per_kernel = job.time_per_kernel;
         if (i == 0) {
             context->progress_hook = {object, benchmark_report_progress};
         }

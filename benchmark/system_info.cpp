@@ -1,6 +1,6 @@
 // Probes of the machine: logical processors and the processor brand string.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 #include "platform/platform.h"
 
 int system_core_count() {

@@ -1,8 +1,8 @@
 #pragma once
-// The run's proof that both compiled instances compute the same values: each instance runs
-// the 24 kernels of every pass once from fresh records, and the data space is fingerprinted
-// after every kernel. Any difference means the optimized build was miscompiled or built
-// with flags that change values.
+// The run's proof that the two instances it uses (the unoptimized one and the chosen
+// optimized one) compute the same values: each runs the 24 kernels of every pass once from
+// fresh records, and the data space is fingerprinted after every kernel. Any difference
+// means the optimized build was miscompiled or built with flags that change values.
 
 #include "kernels/suite.h"
 

@@ -19,7 +19,7 @@ namespace {
 // replaced. Optimizing, GCC would turn std::sqrt into the sqrtsd instruction, while the
 // unoptimized instance calls the library; mingw-w64's library sqrt rounds through the x87
 // unit's extended precision, and about one result in 4000 then differs from sqrtsd in the
-// last bit. Calling the same function in both instances keeps them bit-identical.
+// last bit. Calling the same function in every instance keeps them bit-identical.
 double (*const volatile library_sqrt)(double) = static_cast<double (*)(double)>(&std::sqrt);
 
 // Kernel 13's grid is 64 × 64 cells; positions wrap onto it.
@@ -36,7 +36,7 @@ constexpr int zone_positions = static_cast<int>(std::extent_v<decltype(kernel_sp
 // Truncation toward zero into a signed 32-bit int. A value outside the int range, or not a
 // number, has no int; it yields INT_MIN, the value of the processor's own truncating
 // conversion (cvttsd2si), so that kernel 13's particles, whose positions grow without
-// bound over the repetitions of a group, behave alike in both instances and as on the
+// bound over the repetitions of a group, behave alike in every instance and as on the
 // hardware, without the undefined behaviour of an out-of-range cast.
 int truncate_to_int(double value) {
     if (value > -2147483649.0 && value < 2147483648.0) {

@@ -14,6 +14,8 @@ struct machine_facts {
     std::string frequency_governor; // Linux: cpufreq scaling governor of processor 0
     bool has_load_averages = false;
     double load_averages[3] = {}; // over 1, 5 and 15 minutes
+
+    bool operator==(const machine_facts&) const = default;
 };
 
 // Reads what the system tells; never fails, may throw std::bad_alloc.

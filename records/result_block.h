@@ -14,4 +14,6 @@ struct result_block {
     double harmonic;
     double minimum;
     double rates[KERNEL_COUNT];
+
+    bool operator==(const result_block&) const = default;
 };

@@ -1,10 +1,9 @@
 // The HTML report: one self-contained page with an embedded style sheet, an information
 // table, the overall score, four tiles and one kernel table per build variant.
 
+#include "report/html_report.h"
+
 #include "report/printing_rules.h"
-#include "report/report.h"
-#include "report/report_file.h"
-#include "report/report_writers.h"
 
 #include <cstdio>
 
@@ -272,7 +271,9 @@ void write_optimized_score(std::FILE* out, const benchmark_results& results) {
 
 } // namespace
 
-void write_html_page(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
+namespace {
+
+void write_page(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
     const variant_results& non_optimized = results.variants[VARIANT_NON_OPTIMIZED];
 
     put(out, page_head);
@@ -290,24 +291,15 @@ void write_html_page(std::FILE* out, const benchmark_info& info, const benchmark
     put(out, page_end);
 }
 
-namespace {
-
-void write_html_of_object(std::FILE* out, benchmark* object) {
-    const report_snapshot snapshot = take_report_snapshot(object);
-    write_html_page(out, snapshot.info, snapshot.results);
-}
-
 } // namespace
 
-// Text mode: the platform decides the line ends (CR LF on Windows).
-const report_writer report_html_writer{output_mode::text, write_html_of_object};
-
-benchmark_status report_write_html_file(const char* file_name, const benchmark_info& info,
-                                        const benchmark_results& results) {
-    return write_report_file(file_name, report_html_writer.mode, write_html_page, info, results);
+void write_html(const run_record& record, std::FILE* out) {
+    write_page(out, info_of(record), snapshot_of(record, record.median()));
 }
 
+// Text mode: the platform decides the line ends (CR LF on Windows).
+const record_writer html_report_writer{output_mode::text, write_html};
+
 benchmark_status report_write_html(benchmark* object, const char* file_name) {
-    const report_snapshot snapshot = take_report_snapshot(object);
-    return report_write_html_file(file_name, snapshot.info, snapshot.results);
+    return write_record_file(file_name, html_report_writer, record_object(object));
 }

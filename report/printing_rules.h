@@ -3,7 +3,7 @@
 // kernel table and the job lines under the overall result. The console summary and both
 // reports follow these rules.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 
 #include <cstdio>
 

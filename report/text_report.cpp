@@ -2,10 +2,9 @@
 // statistics and kernel rates per build variant. Binary mode with explicit CR LF, so the file
 // is the same on every platform.
 
+#include "report/text_report.h"
+
 #include "report/printing_rules.h"
-#include "report/report.h"
-#include "report/report_file.h"
-#include "report/report_writers.h"
 
 #include <cstdio>
 
@@ -87,8 +86,9 @@ void report_write_separator(std::FILE* out, int columns) {
     std::fputs("+\r\n", out);
 }
 
-void write_text_report(std::FILE* out, const benchmark_info& info,
-                       const benchmark_results& results) {
+namespace {
+
+void write_report(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
     const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
     const double optimized = results.variants[VARIANT_OPTIMIZED].score;
 
@@ -109,24 +109,15 @@ void write_text_report(std::FILE* out, const benchmark_info& info,
     write_variant_table(out, VARIANT_OPTIMIZED, results.variants[VARIANT_OPTIMIZED], columns);
 }
 
-namespace {
-
-void write_text_of_object(std::FILE* out, benchmark* object) {
-    const report_snapshot snapshot = take_report_snapshot(object);
-    write_text_report(out, snapshot.info, snapshot.results);
-}
-
 } // namespace
 
-// Binary mode: the report writes its own CR LF line ends.
-const report_writer report_text_writer{output_mode::binary, write_text_of_object};
-
-benchmark_status report_write_text_file(const char* file_name, const benchmark_info& info,
-                                        const benchmark_results& results) {
-    return write_report_file(file_name, report_text_writer.mode, write_text_report, info, results);
+void write_text(const run_record& record, std::FILE* out) {
+    write_report(out, info_of(record), snapshot_of(record, record.median()));
 }
 
+// Binary mode: the report writes its own CR LF line ends.
+const record_writer text_report_writer{output_mode::binary, write_text};
+
 benchmark_status report_write_text(benchmark* object, const char* file_name) {
-    const report_snapshot snapshot = take_report_snapshot(object);
-    return report_write_text_file(file_name, snapshot.info, snapshot.results);
+    return write_record_file(file_name, text_report_writer, record_object(object));
 }

@@ -4,10 +4,11 @@
 // 10, above 1, and 1 or less, with 100, 10 and 1 themselves on the boundaries); each job's
 // block is that table scaled by its own factor, so that every column differs.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/run_record.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -135,6 +136,27 @@ inline report_case manual() {
     const job_factor manual_job[] = {{JOB_MANUAL, 1.9}};
     c.results.variants[VARIANT_NON_OPTIMIZED] = make_variant(0.0, manual_job);
     return c;
+}
+
+// A run record whose one repetition is the snapshot: what the writers make of a record is
+// what they printed of a snapshot.
+inline run_record record_of_snapshot(const benchmark_info& info, const benchmark_results& results) {
+    run_record record;
+    record.program.version = info.version;
+    record.program.compiler = info.compiler;
+    record.machine.cpu = info.cpu_name;
+    record.machine.logical_processors = info.core_count;
+    record.used.core_count = results.core_count;
+    record.used.comment = results.comment;
+    repetition_record repetition;
+    repetition.date = results.date;
+    std::copy(std::begin(results.variants), std::end(results.variants), repetition.variants);
+    record.repetitions.push_back(repetition);
+    return record;
+}
+
+inline run_record record_of(const report_case& c) {
+    return record_of_snapshot(c.info, c.results);
 }
 
 inline std::string read_file(const std::filesystem::path& path, bool binary) {

@@ -3,7 +3,7 @@
 // output that fail, and text beyond ASCII. Every run writes its reports into a temporary
 // directory.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 #include "report/printing_rules.h"
 #include "tests/program_runner.h"
 

@@ -1,6 +1,6 @@
 // The HTML page, byte for byte, from hand-made snapshots; escaping; failures to write.
 
-#include "report/report_writers.h"
+#include "report/html_report.h"
 #include "report_snapshots.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class HtmlReport : public scratch_directory {
     // ends become LF again, elsewhere the bytes are compared as they are.
     std::string write_and_read(const report_case& c) {
         const std::string file = path_of(std::string(c.name) + ".html");
-        EXPECT_EQ(report_write_html_file(file.c_str(), c.info, c.results), STATUS_OK);
+        EXPECT_EQ(write_record_file(file.c_str(), html_report_writer, record_of(c)), STATUS_OK);
         return read_file(file, false);
     }
 };
@@ -39,7 +39,7 @@ TEST_F(HtmlReport, ReplacesALongerExistingFile) {
     const report_case c = full_8_cores();
     const std::string file = path_of("old.html");
     std::ofstream(file) << std::string(40000, 'x');
-    ASSERT_EQ(report_write_html_file(file.c_str(), c.info, c.results), STATUS_OK);
+    ASSERT_EQ(write_record_file(file.c_str(), html_report_writer, record_of(c)), STATUS_OK);
     EXPECT_EQ(read_file(file, false), read_expected("full_8_cores.html"));
 }
 
@@ -62,7 +62,7 @@ TEST_F(HtmlReport, MissingDirectoryFailsWithTheSystemReasonAndCreatesNothing) {
     const report_case c = full_8_cores();
     const std::filesystem::path file = directory / "missing" / "report.html";
     errno = 0;
-    EXPECT_EQ(report_write_html_file(file.string().c_str(), c.info, c.results),
+    EXPECT_EQ(write_record_file(file.string().c_str(), html_report_writer, record_of(c)),
               STATUS_REPORT_FAILED);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(std::filesystem::exists(file));

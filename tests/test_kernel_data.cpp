@@ -1,6 +1,6 @@
 // The data initialisation: exact generator values at their positions, the index arrays and
 // search tables of every pass, the kernel adjustments, what it leaves alone, the saved copies,
-// and bit-identical data from both compiled instances.
+// and bit-identical data from every compiled instance.
 
 #include "tests/kernel_suite_instances.h"
 

@@ -1,5 +1,5 @@
 // Single kernels against fixed cases: the index patterns, counts and results that follow
-// from each kernel's definition and the suite's data, in both compiled instances.
+// from each kernel's definition and the suite's data, in every compiled instance this machine runs.
 
 #include "tests/kernel_run_fixture.h"
 

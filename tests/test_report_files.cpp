@@ -32,7 +32,7 @@ class ReportFiles : public scratch_directory {
     // Runs the stage with standard error captured.
     int write_reports(const std::string& report_name, std::string& errors) {
         ::testing::internal::CaptureStderr();
-        const int status = write_report_files(object.get(), report_name.c_str());
+        const int status = write_report_files(record_object(object.get()), report_name.c_str());
         errors = ::testing::internal::GetCapturedStderr();
         return status;
     }

@@ -2,7 +2,7 @@
 // number of decimals with which scores are printed.
 
 #include "benchmark/benchmark_object.h"
-#include "benchmark/block_statistics.h"
+#include "benchmark/statistics.h"
 #include "report/printing_rules.h"
 
 #include <gtest/gtest.h>

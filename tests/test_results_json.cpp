@@ -1,14 +1,15 @@
-// The results document of a filed object: numbers that survive the trip through the text,
-// values that are not finite, and a comment that is not UTF-8.
+// The results file of filed objects: numbers that survive the trip through the text, values
+// that are not finite, a comment that is not UTF-8, and a record that reads back as written.
 
 #include "benchmark/benchmark_object.h"
-#include "benchmark/block_statistics.h"
-#include "report/results_json.h"
+#include "benchmark/statistics.h"
+#include "report/results_file.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -40,10 +41,11 @@ TEST(ResultsJson, NumbersRoundTripAndValuesThatAreNotFiniteAreNull) {
     benchmark_ptr object = filed_manual_object(rates);
     object->comment = "ok \xff\xfe end"; // not UTF-8
 
-    results_json_run run;
-    run.execution_mode = MODE_MANUAL;
-    run.time_per_kernel = 0.25;
-    const auto document = nlohmann::json::parse(results_json_text(run, {object.get()}));
+    run_context context;
+    context.given.execution_mode = MODE_MANUAL;
+    context.given.time_per_kernel = 0.25;
+    const auto document =
+        nlohmann::json::parse(results_json_text(record_run(context, {object.get()})));
 
     const auto& job = document.at("jobs").at(0);
     EXPECT_EQ(job.at("type"), "Manual");
@@ -78,12 +80,12 @@ TEST(ResultsJson, RepeatedRunsHoldEveryRepetitionAndTheSpreadOfEachScore) {
     }
     benchmark_ptr objects[3] = {filed_manual_object(rates[2]), filed_manual_object(rates[0]),
                                 filed_manual_object(rates[1])};
-    results_json_run run;
-    run.execution_mode = MODE_MANUAL;
-    run.repeated = true;
-    run.median_repetition = 2;
-    const auto document = nlohmann::json::parse(
-        results_json_text(run, {objects[0].get(), objects[1].get(), objects[2].get()}));
+    run_context context;
+    context.given.execution_mode = MODE_MANUAL;
+    context.repeated = true;
+    // The median by score is the third object.
+    const auto document = nlohmann::json::parse(results_json_text(
+        record_run(context, {objects[0].get(), objects[1].get(), objects[2].get()})));
 
     ASSERT_EQ(document.at("repetitions").size(), 3u);
     EXPECT_EQ(document.at("repetitions").at(1).at("repetition"), 2);
@@ -98,4 +100,142 @@ TEST(ResultsJson, RepeatedRunsHoldEveryRepetitionAndTheSpreadOfEachScore) {
     EXPECT_NEAR(spread.at("mean"), 20.0, 1e-9);
     EXPECT_NEAR(spread.at("stddev"), 10.0, 1e-9);
     EXPECT_NEAR(spread.at("cv"), 0.5, 1e-9);
+}
+
+namespace {
+
+// A repetition of a Full plan on 8 cores: single, quad and multi core per variant, each job's
+// rates the given ones scaled by its own factor.
+repetition_record full_repetition(double scale, const char* date) {
+    repetition_record repetition;
+    repetition.date = date;
+    const struct {
+        int type;
+        int threads;
+        double factor;
+    } plan[] = {{JOB_SINGLE_CORE, 1, 1.0}, {JOB_QUAD_CORE, 4, 3.7}, {JOB_MULTI_CORE, 8, 6.9}};
+    for (int variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
+        for (const auto& job : plan) {
+            job_record record{job.type, variant, job.threads, 0.5, {}, 0.0, 0.0};
+            for (int k = 0; k < KERNEL_COUNT; ++k) {
+                record.block.rates[k] = scale * job.factor * (variant + 1) * (0.1 + k / 7.0);
+            }
+            compute_block_statistics(&record.block);
+            repetition.jobs.push_back(record);
+        }
+    }
+    derive_variants(&repetition);
+    return repetition;
+}
+
+run_record full_record(bool repeated) {
+    run_record record;
+    record.program = {
+        "3.0.0", "GCC 12.2.0 x86_64-linux-gnu", {"-O0 -x", "-O3 -x"}, "x86-64-v3", "Linux x86_64"};
+    record.machine.cpu = "Example CPU";
+    record.machine.logical_processors = 8;
+    record.machine.facts.system_name = "Linux";
+    record.machine.facts.system_version = "6.1.0";
+    record.machine.facts.distribution = "Debian GNU/Linux 12 (bookworm)";
+    record.machine.facts.frequency_governor = "performance";
+    record.machine.facts.has_load_averages = true;
+    record.machine.facts.load_averages[0] = 0.52;
+    record.machine.facts.load_averages[2] = 1.0 / 3.0;
+    record.used = run_settings{MODE_FULL, 0.5, 8, "a comment"};
+    record.given = record.used;
+    record.given.core_count = 0; // -j not given
+    record.start_time = "2026-12-17T08:32:25Z";
+    record.wall_seconds = 61.25;
+    record.verification.verdict = VERIFICATION_PASSED;
+    record.verification.differing_pass = -1;
+    record.verification.fingerprints[VARIANT_OPTIMIZED][1][7] = 0x0123456789abcdefu;
+    record.repetitions.push_back(full_repetition(1.0, "08:32 17/12/2026"));
+    if (repeated) {
+        record.repetitions.push_back(full_repetition(0.9, "08:33 17/12/2026"));
+        record.repetitions.push_back(full_repetition(1.1, "08:34 17/12/2026"));
+        record.repetitions[2].warnings = {"a doubt"};
+        record.warnings = {"repetition 3/3: a doubt"};
+        record.repeated = true;
+        record.median_repetition = median_of(record.repetitions);
+        record.spread = spread_over(record.repetitions);
+    }
+    return record;
+}
+
+run_record read_back(const run_record& record) {
+    std::string error;
+    const std::optional<run_record> read = parse_results_json(results_json_text(record), &error);
+    EXPECT_TRUE(read.has_value()) << error;
+    return read.value_or(run_record{});
+}
+
+} // namespace
+
+TEST(ResultsFile, ARecordReadsBackAsWrittenAndWritesTheSameText) {
+    for (bool repeated : {false, true}) {
+        SCOPED_TRACE(repeated ? "repeated" : "single");
+        const run_record record = full_record(repeated);
+        const run_record read = read_back(record);
+        EXPECT_EQ(read, record);
+        EXPECT_EQ(results_json_text(read), results_json_text(record));
+    }
+}
+
+// The file leaves out the speed probes and the settings as given but -j; the facts the system
+// did not tell stay out as well.
+TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
+    run_record record = full_record(false);
+    record.repetitions[0].jobs[0].probe_before = 0.02;
+    record.given.comment = "typed \x01 comment";
+    record.machine.facts.distribution.clear();
+    record.machine.facts.has_load_averages = false;
+    record.machine.facts.load_averages[0] = 0.0;
+    record.machine.facts.load_averages[2] = 0.0;
+
+    const run_record read = read_back(record);
+    EXPECT_EQ(read.repetitions[0].jobs[0].probe_before, 0.0);
+    EXPECT_EQ(read.given.comment, record.used.comment);
+    EXPECT_EQ(read.machine, record.machine);
+}
+
+TEST(ResultsFile, ValuesThatAreNotFiniteReadBackAsNotANumber) {
+    run_record record = full_record(false);
+    job_record& job = record.repetitions[0].jobs[0];
+    job.block.rates[4] = std::numeric_limits<double>::infinity();
+    compute_block_statistics(&job.block);
+    derive_variants(&record.repetitions[0]);
+
+    const run_record read = read_back(record);
+    const result_block& block = read.repetitions[0].jobs[0].block;
+    EXPECT_TRUE(std::isnan(block.rates[4]));
+    EXPECT_TRUE(std::isnan(block.maximum));
+    EXPECT_EQ(block.rates[3], job.block.rates[3]);
+    EXPECT_EQ(block.minimum, job.block.minimum);
+}
+
+TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
+    const std::string text = results_json_text(full_record(true));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* error;
+    } cases[] = {
+        {"\"mode\": \"Full\"", "\"mode\": \"Turbo\"",
+         "key \"run.mode\" is not a known name: \"Turbo\""},
+        {"\"median_repetition\": 1", "\"median_repetition\": 4",
+         "key \"run.median_repetition\" names no repetition of the file"},
+        {"\"0123456789abcdef\"", "\"0123456789abcdeg\"",
+         "key \"run.verification.fingerprints.optimized[31]\" is not 16 hex digits"},
+        {"\"load_averages\": [", "\"load_averages\": [1,",
+         "key \"machine.load_averages\" does not hold 3 numbers"},
+    };
+    for (const auto& c : cases) {
+        std::string changed = text;
+        const std::size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        changed.replace(at, std::strlen(c.from), c.to);
+        std::string error;
+        EXPECT_FALSE(parse_results_json(changed, &error).has_value()) << c.to;
+        EXPECT_EQ(error, c.error);
+    }
 }

@@ -2,6 +2,7 @@
 // any job runs, and the warnings about figures that cannot be trusted.
 
 #include "benchmark/benchmark_object.h"
+#include "benchmark/run_record.h"
 #include "benchmark/speed_probe.h"
 #include "benchmark/verification.h"
 
@@ -205,10 +206,10 @@ TEST_F(RunChecks, RatesThatAreNotFiniteAndPositiveAreNamedPerJob) {
     environment.use_suites(fake_suite, suite_with_bad_rates);
     benchmark object = configured();
     ASSERT_EQ(benchmark_run(&object), STATUS_OK);
-    ASSERT_EQ(benchmark_get_warning_count(&object), 1);
-    EXPECT_STREQ(benchmark_get_warning(&object, 0),
-                 "Single core | Optimized: the rate of kernels 3 and 7 is not finite and positive");
-    EXPECT_EQ(benchmark_get_warning(&object, benchmark_get_warning_count(&object)), nullptr);
+    const std::vector<std::string> warnings = record_object(&object).warnings;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "Single core | Optimized: the rate of kernels 3 and 7 is not finite and positive");
 }
 
 TEST_F(RunChecks, ATimeShorterThanTwentyClockStepsIsWarnedAbout) {
@@ -220,11 +221,10 @@ TEST_F(RunChecks, ATimeShorterThanTwentyClockStepsIsWarnedAbout) {
         benchmark object = configured(c.seconds);
         ASSERT_EQ(benchmark_run(&object), STATUS_OK);
         ASSERT_GT(object.clock_step, 0.0);
-        ASSERT_EQ(benchmark_get_warning_count(&object), c.warned ? 1 : 0) << c.seconds;
+        const std::vector<std::string> warnings = record_object(&object).warnings;
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.seconds;
         if (c.warned) {
-            EXPECT_EQ(
-                std::string(benchmark_get_warning(&object, 0)).rfind("the time per kernel (", 0),
-                0u);
+            EXPECT_EQ(warnings[0].rfind("the time per kernel (", 0), 0u);
         }
     }
 }
@@ -239,17 +239,18 @@ TEST_F(RunChecks, ADriftingSpeedProbeIsWarnedAboutForItsJob) {
     ASSERT_EQ(benchmark_run(&object), STATUS_OK);
     EXPECT_EQ(probe_calls, 3);
 
-    benchmark_job_info jobs[MAX_JOBS]{};
-    ASSERT_EQ(benchmark_get_jobs(&object, jobs, MAX_JOBS), 2);
+    const run_record record = record_object(&object);
+    const std::vector<job_record>& jobs = record.median().jobs;
+    ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].probe_before, 0.0200);
     EXPECT_EQ(jobs[0].probe_after, 0.0205);
     EXPECT_EQ(jobs[1].probe_before, 0.0205);
     EXPECT_EQ(jobs[1].probe_after, 0.0240);
 
     // 2.5 % on the first job is within the machine's noise; 17 % on the second is not.
-    ASSERT_EQ(benchmark_get_warning_count(&object), 1);
-    EXPECT_STREQ(benchmark_get_warning(&object, 0),
-                 "Single core | Optimized: the machine's speed changed during the job (a fixed "
-                 "probe took 20.5 ms before and 24.0 ms after it, +17 %); its score may be off "
-                 "by as much");
+    ASSERT_EQ(record.warnings.size(), 1u);
+    EXPECT_EQ(record.warnings[0],
+              "Single core | Optimized: the machine's speed changed during the job (a fixed "
+              "probe took 20.5 ms before and 24.0 ms after it, +17 %); its score may be off "
+              "by as much");
 }

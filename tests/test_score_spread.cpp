@@ -1,6 +1,6 @@
 // The spread of a score over repetitions and the choice of the median repetition.
 
-#include "report/score_spread.h"
+#include "benchmark/statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +47,10 @@ TEST(ScoreSpread, ARepetitionWithoutANumberRanksLastAndMakesTheSpreadUnknown) {
 TEST(ScoreSpread, ManualRunsAreRankedByTheManualScore) {
     benchmark_results results{};
     results.variants[VARIANT_NON_OPTIMIZED].score = 7.0;
-    EXPECT_EQ(ranking_score(results), 7.0);
+    EXPECT_EQ(ranking_score(results.variants[VARIANT_NON_OPTIMIZED]), 7.0);
     results.variants[VARIANT_NON_OPTIMIZED].score = 0.0; // Manual runs have no overall result
     result_block& manual = results.variants[VARIANT_NON_OPTIMIZED].blocks[JOB_MANUAL];
     manual.valid = 1;
     manual.score = 42.0;
-    EXPECT_EQ(ranking_score(results), 42.0);
+    EXPECT_EQ(ranking_score(results.variants[VARIANT_NON_OPTIMIZED]), 42.0);
 }

@@ -1,7 +1,7 @@
 // The statistics of a job's result block, computed from hand-made rates.
 
 #include "benchmark/benchmark_object.h"
-#include "benchmark/block_statistics.h"
+#include "benchmark/statistics.h"
 
 #include <gtest/gtest.h>
 

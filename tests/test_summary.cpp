@@ -1,6 +1,7 @@
 // The console summary printed after a run, from hand-made result snapshots.
 
-#include "app/summary.h"
+#include "report/console_summary.h"
+#include "report_snapshots.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,15 @@
 
 namespace {
 
-// The summary as print_summary writes it.
+// The summary as write_summary writes it for a run of one repetition.
 std::string summary_text(const benchmark_results& results) {
     scratch_file out;
     EXPECT_NE(out.get(), nullptr);
     if (out.get() == nullptr) {
         return {};
     }
-    print_summary(out.get(), results);
+    write_summary(report_test::record_of_snapshot(report_test::example_info("CPU"), results),
+                  out.get());
     return out.contents();
 }
 

@@ -1,7 +1,6 @@
 // The text report, byte for byte, from hand-made snapshots; separators; failures to write.
 
-#include "report/report_file.h"
-#include "report/report_writers.h"
+#include "report/text_report.h"
 #include "report_snapshots.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +64,7 @@ TEST_F(TextReport, ReportMatchesTheExpectedFileForEveryMode) {
     for (const report_case& c : {full_8_cores(), full_3_cores(), workstation(), manual()}) {
         SCOPED_TRACE(c.name);
         const std::string file = path_of(std::string(c.name) + ".txt");
-        ASSERT_EQ(report_write_text_file(file.c_str(), c.info, c.results), STATUS_OK);
+        ASSERT_EQ(write_record_file(file.c_str(), text_report_writer, record_of(c)), STATUS_OK);
         EXPECT_EQ(read_file(file, true), expected_text_report(c.name));
     }
 }
@@ -80,7 +79,7 @@ TEST_F(TextReport, MissingDirectoryFailsWithTheSystemReasonAndCreatesNothing) {
     const report_case c = full_8_cores();
     const std::filesystem::path file = directory / "missing" / "report.txt";
     errno = 0;
-    EXPECT_EQ(report_write_text_file(file.string().c_str(), c.info, c.results),
+    EXPECT_EQ(write_record_file(file.string().c_str(), text_report_writer, record_of(c)),
               STATUS_REPORT_FAILED);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(std::filesystem::exists(file));

@@ -1,9 +1,10 @@
-#include "app/results_file.h"
+#include "app/results_export.h"
 
-#include "app/console_text.h"
+#include "app/print_text.h"
 #include "platform/platform.h"
-#include "report/output_file.h"
+#include "report/results_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,15 +26,10 @@ benchmark_status check_results_destination(const std::string& file_name) {
     return STATUS_OK;
 }
 
-benchmark_status write_results_file(const std::string& file_name, const results_json_run& run,
-                                    const std::vector<benchmark*>& repetitions) {
-    // Built before the file is opened, so that running out of memory leaves no temporary.
-    const std::string text = results_json_text(run, repetitions);
-    const int reason = write_output_file(file_name, output_mode::binary, [&](std::FILE* out) {
-        std::fwrite(text.data(), 1, text.size(), out);
-    });
-    if (reason != 0) {
-        say_cannot_write(file_name, reason);
+benchmark_status write_results_file(const std::string& file_name, const run_record& record) {
+    // Running out of memory while the document is built leaves no temporary behind either.
+    if (write_record_file(file_name.c_str(), results_file_writer, record) != STATUS_OK) {
+        say_cannot_write(file_name, errno);
         return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;

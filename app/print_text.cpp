@@ -1,4 +1,4 @@
-#include "app/console_text.h"
+#include "app/print_text.h"
 
 #include "app/standard_output.h"
 #include "platform/console_text.h"

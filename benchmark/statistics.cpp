@@ -1,4 +1,6 @@
-#include "report/score_spread.h"
+// Every statistic of the program, from a block's 24 rates to the spread of repeated runs.
+
+#include "benchmark/statistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,57 @@ bool ranks_before(double a, double b) {
 }
 
 } // namespace
+
+void compute_block_statistics(result_block* block) {
+    double maximum = 0.0;
+    double minimum = block->rates[0];
+    double sum = 0.0;
+    double reciprocal_sum = 0.0;
+    double log_sum = 0.0;
+    for (double rate : block->rates) {
+        sum += rate;
+        reciprocal_sum += 1.0 / rate;
+        log_sum += std::log(rate);
+        if (rate < minimum) {
+            minimum = rate;
+        }
+        if (rate > maximum) {
+            maximum = rate;
+        }
+    }
+    block->maximum = maximum;
+    block->minimum = minimum;
+    block->average = sum / KERNEL_COUNT;
+    block->harmonic = KERNEL_COUNT / reciprocal_sum;
+    block->geometric = std::exp(log_sum / KERNEL_COUNT);
+    block->score = block->geometric;
+    block->ratio = 0.0;
+    block->valid = 1;
+}
+
+void complete_variant(variant_results* variant) {
+    result_block* blocks = variant->blocks;
+    const result_block& single = blocks[JOB_SINGLE_CORE];
+
+    // A missing multi-core or quad-core result stands in as the single-core one.
+    if (single.valid) {
+        if (!blocks[JOB_MULTI_CORE].valid) {
+            blocks[JOB_MULTI_CORE] = single;
+        }
+        if (!blocks[JOB_QUAD_CORE].valid) {
+            blocks[JOB_QUAD_CORE] = single;
+        }
+    }
+    variant->score =
+        std::cbrt(single.score * blocks[JOB_MULTI_CORE].score * blocks[JOB_QUAD_CORE].score);
+
+    if (single.valid) {
+        const double single_score = single.score;
+        for (int type = JOB_MANUAL; type < JOB_TYPE_COUNT; ++type) {
+            blocks[type].ratio = blocks[type].score / single_score;
+        }
+    }
+}
 
 score_spread spread_of(const std::vector<double>& values) {
     score_spread spread;
@@ -58,8 +111,7 @@ int median_repetition(const std::vector<double>& values) {
     return order[(values.size() - 1) / 2];
 }
 
-double ranking_score(const benchmark_results& results) {
-    const variant_results& variant = results.variants[VARIANT_NON_OPTIMIZED];
-    const result_block& manual = variant.blocks[JOB_MANUAL];
-    return manual.valid ? manual.score : variant.score;
+double ranking_score(const variant_results& non_optimized) {
+    const result_block& manual = non_optimized.blocks[JOB_MANUAL];
+    return manual.valid ? manual.score : non_optimized.score;
 }

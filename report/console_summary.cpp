@@ -1,23 +1,18 @@
-#include "app/summary.h"
+#include "report/console_summary.h"
 
 #include "report/printing_rules.h"
-#include "report/score_spread.h"
 
 namespace {
 
 constexpr int label_width = 14;
 
-} // namespace
-
-void print_summary(std::FILE* out, const benchmark_results& results) {
+void print_median_summary(std::FILE* out, const benchmark_results& results) {
     // Only the non-optimized results appear here; the optimized ones go to the reports.
     const variant_results& variant = results.variants[VARIANT_NON_OPTIMIZED];
     print_labelled_score(out, label_width, "OVERALL RESULT", variant.score);
     std::fprintf(out, "\n\n");
     print_job_lines(out, variant, label_width, "\n");
 }
-
-namespace {
 
 void print_spread_line(std::FILE* out, const char* label, const std::vector<double>& values) {
     const score_spread spread = spread_of(values);
@@ -29,17 +24,15 @@ void print_spread_line(std::FILE* out, const char* label, const std::vector<doub
 
 // One score of the non-optimized variant in every repetition.
 template <typename Score>
-std::vector<double> scores_over(const std::vector<benchmark_results>& repetitions, Score score) {
+std::vector<double> scores_over(const std::vector<repetition_record>& repetitions, Score score) {
     std::vector<double> values;
-    for (const benchmark_results& results : repetitions) {
-        values.push_back(score(results.variants[VARIANT_NON_OPTIMIZED]));
+    for (const repetition_record& repetition : repetitions) {
+        values.push_back(score(repetition.variants[VARIANT_NON_OPTIMIZED]));
     }
     return values;
 }
 
-} // namespace
-
-void print_spread_lines(std::FILE* out, const std::vector<benchmark_results>& repetitions) {
+void print_spread_lines(std::FILE* out, const std::vector<repetition_record>& repetitions) {
     if (repetitions.empty()) {
         return;
     }
@@ -55,5 +48,14 @@ void print_spread_lines(std::FILE* out, const std::vector<benchmark_results>& re
                                   return v.blocks[type].score;
                               }));
         }
+    }
+}
+
+} // namespace
+
+void write_summary(const run_record& record, std::FILE* out) {
+    print_median_summary(out, snapshot_of(record, record.median()));
+    if (record.repeated) {
+        print_spread_lines(out, record.repetitions);
     }
 }

@@ -1,10 +1,20 @@
 #pragma once
-// The spread of a score over the repetitions of a run, and which repetition stands for the
-// run: the one with the median score.
+// Every statistic of the program: the five of a job's result block, the scores and ratios a
+// snapshot derives from the blocks, and over the repetitions of a run the median repetition
+// and the spread of a score.
 
-#include "benchmark/benchmark.h"
+#include "benchmark/engine.h"
 
 #include <vector>
+
+// Fills the statistics of a block from its 24 rates (maximum, average, geometric, harmonic
+// and minimum; the score is the geometric mean) and marks it valid.
+void compute_block_statistics(result_block* block);
+
+// Derives what a snapshot adds to a variant's filed blocks: a missing multi-core or
+// quad-core block stands in as the single-core one, the variant's score is the cube root of
+// single × multi × quad core scores, and every block gets its ratio to the single-core score.
+void complete_variant(variant_results* variant);
 
 struct score_spread {
     double median = 0.0; // the middle value; with an even count the mean of the two middle ones
@@ -13,6 +23,8 @@ struct score_spread {
     double mean = 0.0;
     double standard_deviation = 0.0;       // of a sample (n - 1); 0 for a single value
     double coefficient_of_variation = 0.0; // standard deviation / mean; 0 for equal values
+
+    bool operator==(const score_spread&) const = default;
 };
 
 // The spread of one or more values; a value that is not a number makes every figure one.
@@ -25,4 +37,4 @@ int median_repetition(const std::vector<double>& values);
 
 // The score a repetition is ranked by: the overall result, or in a Manual run (which has no
 // overall result) the Manual score.
-double ranking_score(const benchmark_results& results);
+double ranking_score(const variant_results& non_optimized);

@@ -2,8 +2,8 @@
 
 #include "benchmark/benchmark_object.h"
 #include "benchmark/optimized_instances.h"
+#include "records/run_settings.h"
 
-#include <cmath>
 #include <new>
 #include <string>
 #include <utility>
@@ -33,7 +33,7 @@ benchmark* benchmark_create() {
     }
     try {
         object->core_count = system_core_count();
-        object->time_per_kernel = 0.5;
+        object->time_per_kernel = DEFAULT_TIME_PER_KERNEL;
         object->build_variant = VARIANT_NON_OPTIMIZED;
         object->execution_mode = MODE_FULL;
         object->compiler = MORVANIC_COMPILER_TEXT;
@@ -59,9 +59,7 @@ benchmark_status benchmark_destroy(benchmark* object) {
 }
 
 benchmark_status benchmark_set_time(benchmark* object, double seconds) {
-    // A negative time would make the group counts of the calibration fall below one, and a
-    // kernel run with no final group never ends; infinity and NaN break the same formula.
-    if (!std::isfinite(seconds) || seconds < 0.0) {
+    if (!is_valid_time_per_kernel(seconds)) {
         return STATUS_BAD_ARGUMENT;
     }
     object->time_per_kernel = seconds;

@@ -1,6 +1,7 @@
 #pragma once
 // Public interface of the benchmark engine: one benchmark object, configured through its
-// setters, run once, then read through result snapshots.
+// setters, run once, then read through result snapshots or as a run record
+// (benchmark/run_record.h).
 
 #include "platform/isa_level.h"
 #include "records/job_kinds.h"
@@ -46,7 +47,7 @@ struct benchmark_info {
 struct benchmark_build {
     // Each kernel instance's own compiler flags, indexed by build_variant (e.g. "-O3").
     const char* kernel_flags[BUILD_VARIANT_COUNT];
-    const char* common_kernel_flags; // the flags both instances share
+    const char* common_kernel_flags; // the flags every instance shares
     const char* target_platform;     // the system built for, e.g. "Windows x86_64"
 };
 benchmark_build benchmark_get_build();
@@ -54,6 +55,8 @@ benchmark_build benchmark_get_build();
 struct variant_results {
     double score;                        // cube root of single × multi × quad core scores
     result_block blocks[JOB_TYPE_COUNT]; // indexed by job_type
+
+    bool operator==(const variant_results&) const = default;
 };
 
 // A self-contained copy of a run's results with the derived scores and ratios.
@@ -77,17 +80,8 @@ struct benchmark_verification {
     int differing_kernel; // and kernel 1 to 24, otherwise 0
     // [build_variant][pass][kernel - 1]
     std::uint64_t fingerprints[BUILD_VARIANT_COUNT][PASS_COUNT][KERNEL_COUNT];
-};
 
-// One planned job and the speed probe around it: seconds of the same fixed work just before
-// and just after the job (0 for a job that did not run).
-struct benchmark_job_info {
-    int job_type;
-    int build_variant;
-    int thread_count;
-    double time_per_kernel;
-    double probe_before;
-    double probe_after;
+    bool operator==(const benchmark_verification&) const = default;
 };
 
 struct benchmark;
@@ -127,14 +121,6 @@ benchmark_verification* benchmark_get_verification(const benchmark* object,
 // unless the verification passed, STATUS_ALREADY_RUN for an object that has run.
 benchmark_status benchmark_set_verification(benchmark* object,
                                             const benchmark_verification* verification);
-// The planned jobs in run order: copies up to capacity of them and returns how many there are.
-int benchmark_get_jobs(const benchmark* object, benchmark_job_info* jobs, int capacity);
-
-// Doubts about a finished run's figures, one text each, without a line end: rates that are
-// not finite and positive, a time per kernel too short for the suite's clock, a machine
-// whose speed changed during a job. The texts stay valid until benchmark_destroy.
-int benchmark_get_warning_count(const benchmark* object);
-const char* benchmark_get_warning(const benchmark* object, int index);
 
 // Machine probes.
 int system_core_count();

@@ -1,0 +1,130 @@
+#pragma once
+// The record of a finished run: everything known and measured about it, made once after the
+// run by record_run and then only read. Every writer (the console summary, both reports and
+// the results file) reads this record and nothing else, and a results file reads back into
+// it (report/results_file.h).
+
+#include "benchmark/engine.h"
+#include "benchmark/statistics.h"
+#include "platform/machine_facts.h"
+#include "records/run_settings.h"
+
+#include <string>
+#include <vector>
+
+// How the program was built and which optimized instance it ran.
+struct program_record {
+    std::string version;
+    std::string compiler;
+    // Each kernel instance's flags, its own then those every instance shares; by build_variant.
+    std::string kernel_flags[BUILD_VARIANT_COUNT];
+    std::string optimized_isa; // the level of the optimized instance the run used
+    std::string target_platform;
+
+    bool operator==(const program_record&) const = default;
+};
+
+struct machine_record {
+    std::string cpu;
+    int logical_processors = 0;
+    platform::machine_facts facts; // read when the run ended
+
+    bool operator==(const machine_record&) const = default;
+};
+
+// One job of a repetition: its own settings, its result block and what was measured around it.
+struct job_record {
+    int job_type = JOB_MANUAL;
+    int build_variant = VARIANT_NON_OPTIMIZED;
+    int thread_count = 0;
+    double time_per_kernel = 0.0; // seconds, 8 times the setting for a workstation job
+    result_block block{};         // with its ratio, as the repetition's variants hold it
+    // Seconds of the fixed speed probe just before and just after the job.
+    double probe_before = 0.0;
+    double probe_after = 0.0;
+
+    bool operator==(const job_record&) const = default;
+};
+
+// One run of the whole plan; a run without --repeat has one.
+struct repetition_record {
+    std::string date; // "hh:mm dd/mm/yyyy" local time when it started, as the reports print it
+    std::vector<job_record> jobs; // in run order
+    // As the result snapshot derives them (complete_variant): the filed blocks, stand-ins for
+    // a missing multi-core or quad-core block, the scores and the ratios; by build_variant.
+    variant_results variants[BUILD_VARIANT_COUNT]{};
+    // Doubts about its figures, without a prefix or line end: rates that are not finite and
+    // positive, a time per kernel too short for the suite's clock, a machine whose speed
+    // changed during a job.
+    std::vector<std::string> warnings;
+
+    bool operator==(const repetition_record&) const = default;
+};
+
+// The spread of every score over the repetitions of a repeated run.
+struct job_spread {
+    int job_type = JOB_MANUAL;
+    int build_variant = VARIANT_NON_OPTIMIZED;
+    score_spread score;
+
+    bool operator==(const job_spread&) const = default;
+};
+struct spread_record {
+    score_spread overall_result;
+    score_spread optimized_score;
+    std::vector<job_spread> jobs; // one per job of the plan, in run order
+
+    bool operator==(const spread_record&) const = default;
+};
+
+struct run_record {
+    program_record program;
+    machine_record machine;
+    run_settings given;     // as on the command line
+    run_settings used;      // as the run applied them
+    std::string start_time; // ISO 8601 UTC, e.g. "2025-03-01T12:00:00Z"
+    double wall_seconds = 0.0;
+    benchmark_verification verification{};
+    std::vector<repetition_record> repetitions; // in run order, at least one
+    bool repeated = false;     // --repeat given: the repetitions and the spread are shown
+    int median_repetition = 0; // index of the repetition the summary and reports show
+    spread_record spread;      // when repeated
+    // Every warning as printed, after "morvanic-benchmark: warning: ": with --repeat each
+    // after "repetition i/n: ".
+    std::vector<std::string> warnings;
+
+    const repetition_record& median() const { return repetitions.at(median_repetition); }
+    bool operator==(const run_record&) const = default;
+};
+
+// What the caller knows of a run beyond its benchmark objects.
+struct run_context {
+    run_settings given;
+    std::string start_time;
+    double wall_seconds = 0.0;
+    bool repeated = false;
+};
+
+// The record of a finished run whose repetitions are the objects, in run order (one without
+// --repeat); reads the machine facts. May throw std::bad_alloc.
+run_record record_run(const run_context& context, const std::vector<const benchmark*>& objects);
+
+// The record of one finished object, with its own settings as the given ones.
+run_record record_object(const benchmark* object);
+
+// The repetition's figures derived from its jobs' filed blocks, as complete_variant makes
+// them; the variant scores are recomputed.
+void derive_variants(repetition_record* repetition);
+
+// The spread of every score over the record's repetitions, and the index of the median one.
+spread_record spread_over(const std::vector<repetition_record>& repetitions);
+int median_of(const std::vector<repetition_record>& repetitions);
+
+// A repetition as the result snapshot and the identification of the engine's interface
+// present it, for the writers of their printed forms. The info borrows the record's texts.
+benchmark_results snapshot_of(const run_record& record, const repetition_record& repetition);
+benchmark_info info_of(const run_record& record);
+
+// The verdicts' names as the results file and --compare spell them, by verification_verdict.
+constexpr int VERIFICATION_VERDICT_COUNT = 3;
+extern const char* const verification_verdict_names[VERIFICATION_VERDICT_COUNT];

@@ -1,0 +1,592 @@
+// The results file, written and read by one list of keys: each part of the document is one
+// function template that names its keys in the order they are written, instantiated once
+// with the writer and once with the reader. A key added there is written and read alike.
+
+#include "report/results_file.h"
+
+#include "platform/file_system.h"
+#include "platform/isa_level.h"
+#include "report/printing_rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Keys in the order the schema lists them, for a reader who looks at the file.
+using json = nlohmann::ordered_json;
+
+const char* const variant_keys[BUILD_VARIANT_COUNT] = {"non_optimized", "optimized"};
+
+// Whether the reader insists on a key: the ones --compare relies on. Every other key is read
+// when present, so that a file from a later version of the program, or a tool's own, reads.
+enum presence { optional_key, required_key };
+
+// Writing: every field puts its value under its key, in the order the fields are listed.
+class json_writer {
+  public:
+    static constexpr bool reading = false;
+    explicit json_writer(json& node) : node_(node) {}
+
+    void text(const std::string& key, const std::string& value, presence = optional_key) {
+        node_[key] = value;
+    }
+    // A text that is left out when it is empty: a fact the system did not tell.
+    void text_if_known(const std::string& key, const std::string& value) {
+        if (!value.empty()) {
+            node_[key] = value;
+        }
+    }
+    void number(const std::string& key, double value, presence = optional_key) {
+        node_[key] = value; // not finite: null
+    }
+    void integer(const std::string& key, int value, presence = optional_key) { node_[key] = value; }
+    void flag(const std::string& key, int value) { node_[key] = value != 0; }
+    void texts(const std::string& key, const std::vector<std::string>& values) {
+        node_[key] = values;
+    }
+    void name(const std::string& key, int value, const char* const* names, int,
+              presence = optional_key) {
+        node_[key] = names[value];
+    }
+    // A value derived from others: written for the file's readers, not read back.
+    void derived(const std::string& key, json value) { node_[key] = std::move(value); }
+    // Numbers that are left out when they are not known.
+    void numbers_if(const std::string& key, const double* values, int count, bool known) {
+        if (known) {
+            node_[key] = std::vector<double>(values, values + count);
+        }
+    }
+    // 64-bit values as 16 hex digits each.
+    void hex_list(const std::string& key, const std::uint64_t* values, int count) {
+        json list = json::array();
+        for (int i = 0; i < count; ++i) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016" PRIx64, values[i]);
+            list.push_back(hex);
+        }
+        node_[key] = std::move(list);
+    }
+    template <typename Fields> void object(const std::string& key, presence, Fields&& fields) {
+        json child = json::object();
+        json_writer writer(child);
+        fields(writer);
+        node_[key] = std::move(child);
+    }
+    template <typename Fields>
+    void object_if(const std::string& key, bool present, Fields&& fields) {
+        if (present) {
+            object(key, optional_key, fields);
+        }
+    }
+    // fields(writer, item, index) for every item.
+    template <typename Items, typename Fields>
+    void list(const std::string& key, presence, Items& items, Fields&& fields) {
+        json list = json::array();
+        int index = 0;
+        for (auto& item : items) {
+            json child = json::object();
+            json_writer writer(child);
+            fields(writer, item, index++);
+            list.push_back(std::move(child));
+        }
+        node_[key] = std::move(list);
+    }
+    template <typename Items, typename Fields>
+    void list_if(const std::string& key, Items& items, bool present, Fields&& fields) {
+        if (present) {
+            list(key, optional_key, items, fields);
+        }
+    }
+    // A list of exactly count entries.
+    template <typename Item, typename Fields>
+    void fixed_list(const std::string& key, Item* items, int count, const char*, Fields&& fields) {
+        json list = json::array();
+        for (int i = 0; i < count; ++i) {
+            json child = json::object();
+            json_writer writer(child);
+            fields(writer, items[i], i);
+            list.push_back(std::move(child));
+        }
+        node_[key] = std::move(list);
+    }
+
+  private:
+    json& node_;
+};
+
+// A key that is missing or of the wrong kind; what names it from the document's root.
+struct bad_key {
+    std::string what;
+};
+
+// Reading: every field takes its value from its key, checked for its kind.
+class json_reader {
+  public:
+    static constexpr bool reading = true;
+    json_reader(const json& node, std::string path) : node_(node), path_(std::move(path)) {}
+
+    void text(const std::string& key, std::string& value, presence need = optional_key) {
+        if (const json* found = find(key, need)) {
+            value = text_of(*found, where(key));
+        }
+    }
+    void text_if_known(const std::string& key, std::string& value) { text(key, value); }
+    // null for a value that was not finite: NaN.
+    void number(const std::string& key, double& value, presence need = optional_key) {
+        if (const json* found = find(key, need)) {
+            if (found->is_null()) {
+                value = std::numeric_limits<double>::quiet_NaN();
+            } else if (found->is_number()) {
+                value = found->get<double>();
+            } else {
+                fail(key, "is not a number");
+            }
+        }
+    }
+    void integer(const std::string& key, int& value, presence need = optional_key) {
+        if (const json* found = find(key, need)) {
+            if (!found->is_number_integer()) {
+                fail(key, "is not a whole number");
+            }
+            value = found->get<int>();
+        }
+    }
+    void flag(const std::string& key, int& value) {
+        if (const json* found = find(key, optional_key)) {
+            if (!found->is_boolean()) {
+                fail(key, "is not true or false");
+            }
+            value = found->get<bool>() ? 1 : 0;
+        }
+    }
+    void texts(const std::string& key, std::vector<std::string>& values) {
+        if (const json* found = find(key, optional_key)) {
+            const json& list = list_of(*found, key);
+            values.clear();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                values.push_back(text_of(list[i], where(key) + "[" + std::to_string(i) + "]"));
+            }
+        }
+    }
+    void name(const std::string& key, int& value, const char* const* names, int count,
+              presence need = optional_key) {
+        if (const json* found = find(key, need)) {
+            const std::string text = text_of(*found, where(key));
+            for (int i = 0; i < count; ++i) {
+                if (text == names[i]) {
+                    value = i;
+                    return;
+                }
+            }
+            fail(key, "is not a known name: \"" + text + "\"");
+        }
+    }
+    void derived(const std::string&, const json&) {}
+    void numbers_if(const std::string& key, double* values, int count, bool& known) {
+        const json* found = find(key, optional_key);
+        known = found != nullptr;
+        if (known) {
+            const json& list = list_of(*found, key);
+            if (list.size() != static_cast<std::size_t>(count)) {
+                fail(key, "does not hold " + std::to_string(count) + " numbers");
+            }
+            json_reader entries(list, where(key));
+            for (int i = 0; i < count; ++i) {
+                entries.number_at(i, values[i]);
+            }
+        }
+    }
+    void hex_list(const std::string& key, std::uint64_t* values, int count) {
+        if (const json* found = find(key, optional_key)) {
+            const json& list = list_of(*found, key);
+            if (list.size() != static_cast<std::size_t>(count)) {
+                fail(key, "does not hold " + std::to_string(count) + " fingerprints");
+            }
+            for (int i = 0; i < count; ++i) {
+                const std::string at = where(key) + "[" + std::to_string(i) + "]";
+                const std::string text = text_of(list[i], at);
+                char* end = nullptr;
+                values[i] = std::strtoull(text.c_str(), &end, 16);
+                if (text.size() != 16 || *end != '\0') {
+                    throw bad_key{"key \"" + at + "\" is not 16 hex digits"};
+                }
+            }
+        }
+    }
+    template <typename Fields> void object(const std::string& key, presence need, Fields&& fields) {
+        if (const json* found = find(key, need)) {
+            json_reader reader(*found, where(key));
+            fields(reader);
+        }
+    }
+    template <typename Fields>
+    void object_if(const std::string& key, bool& present, Fields&& fields) {
+        present = find(key, optional_key) != nullptr;
+        object(key, optional_key, fields);
+    }
+    template <typename Items, typename Fields>
+    void list(const std::string& key, presence need, Items& items, Fields&& fields) {
+        if (const json* found = find(key, need)) {
+            const json& list = list_of(*found, key);
+            items.assign(list.size(), typename Items::value_type{});
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                json_reader reader(list[i], where(key) + "[" + std::to_string(i) + "]");
+                fields(reader, items[i], static_cast<int>(i));
+            }
+        }
+    }
+    template <typename Items, typename Fields>
+    void list_if(const std::string& key, Items& items, bool& present, Fields&& fields) {
+        present = find(key, optional_key) != nullptr;
+        list(key, optional_key, items, fields);
+    }
+    template <typename Item, typename Fields>
+    void fixed_list(const std::string& key, Item* items, int count, const char* wrong_count,
+                    Fields&& fields) {
+        const json& list = list_of(*find(key, required_key), key);
+        if (list.size() != static_cast<std::size_t>(count)) {
+            fail(key, wrong_count);
+        }
+        for (int i = 0; i < count; ++i) {
+            json_reader reader(list[i], where(key) + "[" + std::to_string(i) + "]");
+            fields(reader, items[i], i);
+        }
+    }
+
+  private:
+    // The key's value; null when an optional key is missing. A node that is no object has
+    // no keys.
+    const json* find(const std::string& key, presence need) const {
+        if (node_.is_object()) {
+            const auto found = node_.find(key);
+            if (found != node_.end()) {
+                return &*found;
+            }
+        }
+        if (need == required_key) {
+            throw bad_key{"missing key \"" + where(key) + "\""};
+        }
+        return nullptr;
+    }
+    std::string where(const std::string& key) const {
+        return path_.empty() ? key : path_ + "." + key;
+    }
+    [[noreturn]] void fail(const std::string& key, const std::string& what) const {
+        throw bad_key{"key \"" + where(key) + "\" " + what};
+    }
+    static std::string text_of(const json& value, const std::string& at) {
+        if (!value.is_string()) {
+            throw bad_key{"key \"" + at + "\" is not a text"};
+        }
+        return value.get<std::string>();
+    }
+    const json& list_of(const json& value, const std::string& key) const {
+        if (!value.is_array()) {
+            fail(key, "is not a list");
+        }
+        return value;
+    }
+    void number_at(int index, double& value) const {
+        const json& entry = node_[static_cast<std::size_t>(index)];
+        if (entry.is_null()) {
+            value = std::numeric_limits<double>::quiet_NaN();
+        } else if (entry.is_number()) {
+            value = entry.get<double>();
+        } else {
+            throw bad_key{"key \"" + path_ + "[" + std::to_string(index) + "]\" is not a number"};
+        }
+    }
+
+    const json& node_;
+    std::string path_;
+};
+
+// What the document holds beside the record's own members: the median repetition's results
+// at its top level, and counts the record keeps as list sizes.
+struct document_extras {
+    int schema_version = RESULTS_SCHEMA_VERSION;
+    repetition_record top;
+    int repetition_count = 1;
+    int median_from_one = 1;
+    bool has_repetitions = false;
+    bool has_spread = false;
+};
+
+// "Maximum" and the like as lower-case keys.
+std::string lower_case(const char* text) {
+    std::string key = text;
+    for (char& c : key) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return key;
+}
+
+template <typename Io, typename Spread> void spread_fields(Io& io, Spread& spread) {
+    io.number("median", spread.median, required_key);
+    io.number("min", spread.minimum);
+    io.number("max", spread.maximum);
+    io.number("mean", spread.mean);
+    io.number("stddev", spread.standard_deviation, required_key);
+    io.number("cv", spread.coefficient_of_variation);
+}
+
+template <typename Io, typename Job>
+void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
+    io.name("type", job.job_type, job_type_names, JOB_TYPE_COUNT, required_key);
+    io.name("build_variant", job.build_variant, build_variant_names, BUILD_VARIANT_COUNT,
+            required_key);
+    // The optimized jobs run the level chosen for this machine, the non-optimized ones the
+    // baseline build.
+    io.derived("instruction_set", job.build_variant == VARIANT_OPTIMIZED
+                                      ? optimized_isa
+                                      : platform::isa_level_name(platform::ISA_X86_64));
+    io.integer("threads", job.thread_count);
+    io.number("time_per_kernel", job.time_per_kernel);
+    if constexpr (Io::reading) {
+        job.block.valid = 1; // a job in the file filed its block, unless the file says not
+    }
+    io.flag("valid", job.block.valid);
+    io.number("score", job.block.score, required_key);
+    io.number("ratio", job.block.ratio);
+    io.object("statistics", optional_key, [&](auto& statistics) {
+        for (const statistic_row& row : statistic_rows) {
+            statistics.number(lower_case(row.label), job.block.*row.value);
+        }
+    });
+    io.fixed_list("rates", job.block.rates, KERNEL_COUNT, "does not hold 24 kernels",
+                  [](auto& entry, auto& rate, int kernel) {
+                      entry.derived("kernel", kernel + 1);
+                      entry.derived("name", kernel_names[kernel]);
+                      entry.number("mflops", rate, required_key);
+                  });
+}
+
+// The jobs and scores of one repetition, under the keys a document has at its top level.
+template <typename Io, typename Repetition>
+void results_fields(Io& io, Repetition& repetition, const std::string& optimized_isa) {
+    io.list("jobs", required_key, repetition.jobs,
+            [&](auto& entry, auto& job, int) { job_fields(entry, job, optimized_isa); });
+    io.object("variants", optional_key, [&](auto& variants) {
+        for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+            variants.object(variant_keys[variant], optional_key, [&](auto& each) {
+                each.number("score", repetition.variants[variant].score);
+            });
+        }
+    });
+    auto& overall = repetition.variants[VARIANT_NON_OPTIMIZED].score;
+    auto& optimized = repetition.variants[VARIANT_OPTIMIZED].score;
+    io.number("overall_result", overall, required_key);
+    io.number("optimized_score", optimized, required_key);
+    io.derived("optimized_ratio", optimized / overall);
+}
+
+template <typename Io, typename Machine> void machine_fields(Io& io, Machine& machine) {
+    io.text("cpu", machine.cpu, required_key);
+    io.integer("logical_processors", machine.logical_processors);
+    io.object("operating_system", optional_key, [&](auto& system) {
+        system.text("name", machine.facts.system_name);
+        system.text("version", machine.facts.system_version);
+        system.text_if_known("distribution", machine.facts.distribution);
+    });
+    io.text_if_known("frequency_governor", machine.facts.frequency_governor);
+    io.numbers_if("load_averages", machine.facts.load_averages, 3, machine.facts.has_load_averages);
+}
+
+template <typename Io, typename Record, typename Extras>
+void run_fields(Io& io, Record& record, Extras& extras) {
+    io.name("mode", record.used.execution_mode, execution_mode_names, EXECUTION_MODE_COUNT,
+            required_key);
+    io.number("time_per_kernel", record.used.time_per_kernel, required_key);
+    io.integer("core_setting", record.given.core_count);
+    io.integer("thread_count", record.used.core_count, required_key);
+    io.text("date", extras.top.date);
+    io.text("start_time", record.start_time);
+    io.number("wall_seconds", record.wall_seconds);
+    io.text("comment", record.used.comment);
+    io.integer("repetitions", extras.repetition_count, required_key);
+    io.integer("median_repetition", extras.median_from_one);
+    io.object("verification", required_key, [&](auto& verification) {
+        verification.name("verdict", record.verification.verdict, verification_verdict_names,
+                          VERIFICATION_VERDICT_COUNT, required_key);
+        verification.object("fingerprints", optional_key, [&](auto& fingerprints) {
+            for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+                fingerprints.hex_list(variant_keys[variant],
+                                      &record.verification.fingerprints[variant][0][0],
+                                      PASS_COUNT * KERNEL_COUNT);
+            }
+        });
+    });
+    io.texts("warnings", record.warnings);
+}
+
+void check_schema(int version) {
+    if (version != RESULTS_SCHEMA_VERSION) {
+        throw bad_key{"schema version " + std::to_string(version) +
+                      ", but this program reads version " + std::to_string(RESULTS_SCHEMA_VERSION)};
+    }
+}
+
+template <typename Io, typename Record, typename Extras>
+void document_fields(Io& io, Record& record, Extras& extras) {
+    io.integer("schema_version", extras.schema_version, required_key);
+    if constexpr (Io::reading) {
+        check_schema(extras.schema_version);
+    }
+    io.derived("schema_note", "Readers ignore keys they do not know; see docs/results-json.md.");
+    io.object("program", required_key, [&](auto& program) {
+        program.derived("name", "morvanic-benchmark");
+        program.text("version", record.program.version, required_key);
+        program.text("compiler", record.program.compiler);
+        program.object("kernel_flags", optional_key, [&](auto& flags) {
+            for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+                flags.text(variant_keys[variant], record.program.kernel_flags[variant]);
+            }
+        });
+        program.text("optimized_instruction_set", record.program.optimized_isa);
+        program.text("target_platform", record.program.target_platform);
+    });
+    io.object("machine", required_key,
+              [&](auto& machine) { machine_fields(machine, record.machine); });
+    io.object("run", required_key, [&](auto& run) { run_fields(run, record, extras); });
+    results_fields(io, extras.top, record.program.optimized_isa);
+    io.list_if("repetitions", record.repetitions, extras.has_repetitions,
+               [&](auto& entry, auto& repetition, int index) {
+                   entry.derived("repetition", index + 1);
+                   entry.text("date", repetition.date);
+                   entry.texts("warnings", repetition.warnings);
+                   results_fields(entry, repetition, record.program.optimized_isa);
+               });
+    io.object_if("spread", extras.has_spread, [&](auto& spread) {
+        spread.object("overall_result", required_key,
+                      [&](auto& score) { spread_fields(score, record.spread.overall_result); });
+        spread.object("optimized_score", required_key,
+                      [&](auto& score) { spread_fields(score, record.spread.optimized_score); });
+        spread.list("jobs", required_key, record.spread.jobs, [&](auto& entry, auto& job, int) {
+            entry.name("type", job.job_type, job_type_names, JOB_TYPE_COUNT, required_key);
+            entry.name("build_variant", job.build_variant, build_variant_names, BUILD_VARIANT_COUNT,
+                       required_key);
+            entry.object("score", required_key,
+                         [&](auto& score) { spread_fields(score, job.score); });
+        });
+    });
+}
+
+// A repetition read from a file: the variants derived from its jobs as the run derived them,
+// with the scores as the file has them.
+void settle_repetition(repetition_record* repetition) {
+    const double scores[BUILD_VARIANT_COUNT] = {repetition->variants[0].score,
+                                                repetition->variants[1].score};
+    derive_variants(repetition);
+    for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+        repetition->variants[variant].score = scores[variant];
+    }
+}
+
+run_record record_of_document(const json& document) {
+    run_record record;
+    document_extras extras;
+    json_reader reader(document, "");
+    document_fields(reader, record, extras);
+
+    // A file with the spread but without its repetitions (a tool's own) still counts as
+    // repeated: its top-level results stand for the median repetition.
+    record.repeated = extras.has_repetitions || extras.has_spread;
+    if (!extras.has_repetitions) {
+        extras.top.warnings = record.warnings;
+        record.repetitions = {extras.top};
+    }
+    record.median_repetition = extras.has_repetitions ? extras.median_from_one - 1 : 0;
+    if (record.median_repetition < 0 ||
+        record.median_repetition >= static_cast<int>(record.repetitions.size())) {
+        throw bad_key{"key \"run.median_repetition\" names no repetition of the file"};
+    }
+    for (repetition_record& repetition : record.repetitions) {
+        settle_repetition(&repetition);
+    }
+    // The file holds the settings as used, and of the given ones only -j.
+    const int core_setting = record.given.core_count;
+    record.given = record.used;
+    record.given.core_count = core_setting;
+    if (record.verification.verdict == VERIFICATION_PASSED) {
+        record.verification.differing_pass = -1; // as a passed check leaves them
+        record.verification.differing_kernel = 0;
+    }
+    return record;
+}
+
+// The whole file, or the errno value of the failure.
+int read_whole_file(const std::string& file_name, std::string* text) {
+    std::FILE* opened = nullptr;
+    if (const int reason = platform::open_file_for_reading(file_name, &opened)) {
+        return reason;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, std::fclose);
+    char buffer[65536];
+    errno = 0;
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        text->append(buffer, count);
+    }
+    if (std::ferror(file.get())) {
+        return errno != 0 ? errno : EIO; // a directory on Linux fails here, with EISDIR
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string results_json_text(const run_record& record) {
+    document_extras extras;
+    extras.top = record.median();
+    extras.repetition_count = static_cast<int>(record.repetitions.size());
+    extras.median_from_one = record.median_repetition + 1;
+    extras.has_repetitions = record.repeated;
+    extras.has_spread = record.repeated;
+    json document;
+    json_writer writer(document);
+    document_fields(writer, record, extras);
+    // Invalid UTF-8 (a comment cut by the user's own bytes) becomes U+FFFD, not an error.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+void write_results_json(const run_record& record, std::FILE* out) {
+    const std::string text = results_json_text(record);
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+const record_writer results_file_writer{output_mode::binary, write_results_json};
+
+std::optional<run_record> parse_results_json(const std::string& text, std::string* error) {
+    const json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        *error = "not a JSON document";
+        return std::nullopt;
+    }
+    return results_record_of(document, error);
+}
+
+std::optional<run_record> results_record_of(const json& document, std::string* error) {
+    try {
+        return record_of_document(document);
+    } catch (const bad_key& bad) {
+        *error = bad.what;
+        return std::nullopt;
+    }
+}
+
+std::optional<run_record> read_results_file(const std::string& file_name, std::string* error) {
+    std::string text;
+    if (const int reason = read_whole_file(file_name, &text)) {
+        *error = std::strerror(reason);
+        return std::nullopt;
+    }
+    return parse_results_json(text, error);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The results file: a whole run record as one JSON document for other tools (schema in
+// docs/results-json.md), written and read back by the same list of keys. Numbers keep their
+// full precision; a number that is not finite is written as null and reads back as NaN.
+
+#include "report/record_writer.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// The version of the document's layout; readers ignore keys they do not know, so adding keys
+// keeps it, while renaming, removing or changing the meaning of one raises it.
+constexpr int RESULTS_SCHEMA_VERSION = 1;
+
+// The document of a finished run. May throw std::bad_alloc.
+std::string results_json_text(const run_record& record);
+void write_results_json(const run_record& record, std::FILE* out);
+
+// Binary mode: the document's lines end in LF on every platform.
+extern const record_writer results_file_writer;
+
+// Reads a document back into a record. What a file holds is a subset of the record: the
+// speed probes around the jobs are not in it, and the settings as given are those as used,
+// but for the core count (-j as given). The keys that --compare relies on must be there
+// (docs/results-json.md); every other key is read when present. On failure returns nothing
+// and sets *error to one line, without the file name, saying what is wrong: the system's
+// reason it cannot be read, "not a JSON document", a schema version this program does not
+// read, or the first key that is missing or of the wrong kind.
+std::optional<run_record> parse_results_json(const std::string& text, std::string* error);
+std::optional<run_record> read_results_file(const std::string& file_name, std::string* error);
+// The same for a document already parsed (a reader that also wants keys the record does not
+// hold parses the file once).
+std::optional<run_record> results_record_of(const nlohmann::ordered_json& document,
+                                            std::string* error);
