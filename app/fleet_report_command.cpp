@@ -34,7 +34,7 @@ std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, 
     }
     for (const unusable_file& file : unusable) {
         print_text(err, "morvanic-benchmark: warning: left out \"%s\": %s\n",
-                   visible_text(file.file_name).c_str(), visible_text(file.reason).c_str());
+                   shown_text(file.file_name).c_str(), shown_text(file.reason).c_str());
     }
     *unusable_count = unusable.size();
     return entries;
@@ -49,12 +49,12 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
                std::to_string(below.size()).c_str(),
                std::to_string(summary.machines.size()).c_str(),
                measure_name(summary.settings.measure), summary.settings.fail_below,
-               visible_text(reference_name(summary)).c_str());
+               shown_text(reference_name(summary)).c_str());
     for (const machine_standing* machine : below) {
         const double ratio = measured_ratio(*machine, summary.settings.measure);
         print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
-                   visible_text(machine->entry->label).c_str(),
-                   visible_text(machine->entry->file_name).c_str(), ratio_text(ratio).c_str());
+                   shown_text(machine->entry->label).c_str(),
+                   shown_text(machine->entry->file_name).c_str(), ratio_text(ratio).c_str());
     }
 }
 
@@ -76,7 +76,7 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
         baseline = read_fleet_entry(request.baseline_file, &reason);
         if (!baseline) {
             print_text(err, "morvanic-benchmark: cannot use baseline \"%s\": %s\n",
-                       visible_text(request.baseline_file).c_str(), visible_text(reason).c_str());
+                       shown_text(request.baseline_file).c_str(), shown_text(reason).c_str());
             return EXIT_STATUS_BAD_INPUT;
         }
     }

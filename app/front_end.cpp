@@ -2,6 +2,7 @@
 
 #include "app/echo.h"
 #include "app/fleet_report_command.h"
+#include "app/ignored_arguments.h"
 #include "app/options.h"
 #include "app/print_text.h"
 #include "app/progress.h"
@@ -56,6 +57,19 @@ benchmark_ptr configured_object(const benchmark_params& params, int* failure_sta
     return object;
 }
 
+// One warning line about the arguments that parsing ignored, if any. Standard output is
+// flushed first, so that on a shared terminal or file the line follows what came before it.
+void warn_about_ignored_arguments(const parse_outcome& outcome, int argc, const char* const* argv,
+                                  ignored_because reason) {
+    if (outcome.ignored_from == 0) {
+        return;
+    }
+    std::fflush(stdout);
+    note_standard_output_state();
+    print_text(stderr, "morvanic-benchmark: warning: %s\n",
+               ignored_arguments_warning(argc, argv, outcome.ignored_from, reason).c_str());
+}
+
 int print_version() {
     benchmark_ptr object(benchmark_create());
     if (!object) {
@@ -81,6 +95,7 @@ int run_stages(int argc, const char* const* argv) {
         return print_version();
     }
     if (outcome.action == parse_action::compare) {
+        warn_about_ignored_arguments(outcome, argc, argv, ignored_because::after_compare_files);
         return compare_results_files(outcome.baseline_file, outcome.new_file, stdout, stderr);
     }
     if (outcome.action == parse_action::bad_input) {
@@ -88,6 +103,7 @@ int run_stages(int argc, const char* const* argv) {
         return EXIT_STATUS_BAD_INPUT;
     }
     if (outcome.action == parse_action::fleet_report) {
+        warn_about_ignored_arguments(outcome, argc, argv, ignored_because::not_an_option);
         fleet_request request;
         request.inputs.assign(outcome.report_inputs.begin(), outcome.report_inputs.end());
         request.report_name =
@@ -126,6 +142,9 @@ int run_stages(int argc, const char* const* argv) {
     errno = 0;
     print_parameter_echo(stdout, params, info);
     note_standard_output_state();
+    // Right after the echo and before anything is measured, so that a mistyped option can be
+    // put right at once.
+    warn_about_ignored_arguments(outcome, argc, argv, ignored_because::not_an_option);
 
     // Minutes of measurement are worth nothing if the results cannot be kept.
     if (check_report_destinations(params.report_name) != STATUS_OK) {

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/option_table.h"
+
 #include "platform/file_system.h"
 #include "records/run_settings.h"
 
@@ -45,6 +47,11 @@ parse_outcome parse_options(int argc, const char* const* argv) {
     int i = 1;
     while (i < argc) {
         const char* argument = argv[i];
+        const known_option* option = find_known_option(argument);
+        if (option == nullptr) {
+            outcome.ignored_from = i; // the first argument that is no option ends parsing
+            break;
+        }
         if (is(argument, "-h") || is(argument, "--help")) {
             outcome.action = parse_action::show_usage;
             return outcome;
@@ -61,6 +68,7 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             outcome.action = parse_action::compare;
             outcome.baseline_file = argv[i + 1];
             outcome.new_file = argv[i + 2];
+            outcome.ignored_from = i + 3 < argc ? i + 3 : 0;
             return outcome;
         }
         if (is(argument, "--report")) {
@@ -76,13 +84,7 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             ++i;
             continue;
         }
-        bool takes_value =
-            is(argument, "-o") || is(argument, "-t") || is(argument, "-c") || is(argument, "-j") ||
-            is(argument, "--export-json") || is(argument, "--repeat") || is(argument, "--isa") ||
-            is(argument, "--baseline") || is(argument, "--fail-below") || is(argument, "--fail-on");
-        if (!takes_value && !is(argument, "-w")) {
-            break; // the first argument that is no option ends parsing, silently
-        }
+        const bool takes_value = option->value_count > 0;
         if (takes_value && i + 1 >= argc) {
             return bad_input(std::move(outcome),
                              std::string("option ") + argument + " needs a value");

@@ -43,6 +43,9 @@ struct parse_outcome {
     const char* fleet_baseline = nullptr; // --baseline; none: the fleet median
     double fail_below = 0.0;              // --fail-below; 0 when not given
     bool fail_on_optimized = false;       // --fail-on optimized
+    // Index in argv of the first argument that parsing ignored, with all after it: the first
+    // one that is no option (run), or the first after the two files of --compare. 0: none.
+    int ignored_from = 0;
 };
 
 // Largest -j value accepted: far above any real machine, low enough that a typing slip does
@@ -51,8 +54,9 @@ constexpr long MAX_CORE_COUNT_OPTION = 4096;
 // --repeat accepts 1 to this many runs of the whole plan.
 constexpr long MAX_REPEAT_COUNT = 100;
 
-// Parses the arguments after the program name. Options are whole arguments; the first
-// argument that is no option ends parsing silently.
+// Parses the arguments after the program name. Options are whole arguments, known through
+// app/option_table.h; the first argument that is no option ends parsing, and ignored_from
+// says where.
 parse_outcome parse_options(int argc, const char* const* argv);
 
 // The seven lines printed by -h and --help.

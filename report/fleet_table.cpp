@@ -69,7 +69,7 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += line;
     }
     out += "\nReference: ";
-    append_visible_text(out, reference_name(summary));
+    append_shown_text(out, reference_name(summary));
     out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
            value_text(summary.reference_optimized) + "\n";
     if (settings.baseline != nullptr) {
@@ -101,7 +101,7 @@ void append_machines(std::string& out, const fleet_summary& summary) {
             marks += marks.empty() ? "outlier" : ", outlier";
         }
         const double ratio = measured_ratio(machine, summary.settings.measure);
-        table.add({visible_text(entry.label), visible_text(short_time(entry.start_time)),
+        table.add({shown_text(entry.label), shown_text(short_time(entry.start_time)),
                    value_text(entry.overall.value), range_text(entry.overall),
                    value_text(entry.optimized.value), range_text(entry.optimized),
                    ratio_text(ratio), marks});
@@ -117,7 +117,7 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
         return;
     }
     out += "\nKernel rates (MFLOPS) of the ";
-    append_visible_text(out, kernel_job_name(summary));
+    append_shown_text(out, kernel_job_name(summary));
     out += " job over the fleet\n";
     text_table table({false, true, true, true, true, true, true, false});
     table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
@@ -126,7 +126,7 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
         table.add({std::to_string(k + 1) + " " + kernel_names[k], std::to_string(spread.count),
                    value_text(spread.lower_whisker), value_text(spread.lower_quartile),
                    value_text(spread.median), value_text(spread.upper_quartile),
-                   value_text(spread.upper_whisker), visible_text(outlier_names(spread))});
+                   value_text(spread.upper_whisker), shown_text(outlier_names(spread))});
     }
     table.append_to(out);
     out += "Low and High: the lowest and highest rate that is not an outlier.\n";
@@ -139,10 +139,10 @@ void append_facts(std::string& out, const fleet_summary& summary) {
                "Verification", "Warnings"});
     for (const machine_standing& machine : summary.machines) {
         const fleet_entry& entry = *machine.entry;
-        table.add({visible_text(entry.label), visible_text(entry.file_name),
-                   visible_text(entry.processor), visible_text(entry.operating_system),
-                   visible_text(entry.isa_level), visible_text(entry.program_version),
-                   visible_text(entry.verification), warning_kinds(entry)});
+        table.add({shown_text(entry.label), shown_text(entry.file_name),
+                   shown_text(entry.processor), shown_text(entry.operating_system),
+                   shown_text(entry.isa_level), shown_text(entry.program_version),
+                   shown_text(entry.verification), warning_kinds(entry)});
     }
     table.append_to(out);
 }

@@ -81,7 +81,7 @@ void append_safe(std::string& out, std::string_view text, bool markup) {
 
 } // namespace
 
-void append_visible_text(std::string& out, std::string_view text) {
+void append_shown_text(std::string& out, std::string_view text) {
     append_safe(out, text, false);
 }
 
@@ -89,9 +89,9 @@ void append_markup_text(std::string& out, std::string_view text) {
     append_safe(out, text, true);
 }
 
-std::string visible_text(std::string_view text) {
+std::string shown_text(std::string_view text) {
     std::string out;
-    append_visible_text(out, text);
+    append_shown_text(out, text);
     return out;
 }
 

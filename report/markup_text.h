@@ -7,10 +7,10 @@
 #include <string_view>
 
 // Appends text for a terminal or a text file.
-void append_visible_text(std::string& out, std::string_view text);
+void append_shown_text(std::string& out, std::string_view text);
 
 // Appends text for an HTML or XML element's content or a quoted attribute value.
 void append_markup_text(std::string& out, std::string_view text);
 
-std::string visible_text(std::string_view text);
+std::string shown_text(std::string_view text);
 std::string markup_text(std::string_view text);

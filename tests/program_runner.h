@@ -115,6 +115,7 @@ struct program_result {
 struct run_setup {
     std::string standard_output; // a device instead of a file in the test's directory
     unsigned long file_size_limit = 0;
+    bool error_into_output = false; // standard error into the same file, in the order written
 };
 
 // A fresh directory for one test's output files and reports, removed with everything in it.
@@ -140,8 +141,10 @@ class EndToEnd : public ::testing::Test {
         std::filesystem::path err = directory / "stderr.txt";
         const std::string out_name =
             setup.standard_output.empty() ? utf8_of(out) : setup.standard_output;
-        std::string command = in_quotes(program_path()) + " " + arguments + " >" +
-                              in_quotes(out_name) + " 2>" + in_quotes(utf8_of(err));
+        const std::string err_redirect =
+            setup.error_into_output ? " 2>&1" : " 2>" + in_quotes(utf8_of(err));
+        std::string command =
+            in_quotes(program_path()) + " " + arguments + " >" + in_quotes(out_name) + err_redirect;
 #ifdef _WIN32
         // cmd /c drops the first and the last quote of a line that starts with one.
         command = in_quotes(command);
@@ -152,8 +155,10 @@ class EndToEnd : public ::testing::Test {
             result.out = read_file(out);
             std::filesystem::remove(out);
         }
-        result.err = read_file(err);
-        std::filesystem::remove(err);
+        if (!setup.error_into_output) {
+            result.err = read_file(err);
+            std::filesystem::remove(err);
+        }
         return result;
     }
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -415,6 +416,39 @@ TEST_F(EndToEnd, HelpPrintsTheUsageTextAndNothingElse) {
               "\t -w           ..... enable workstation mode               [default off]\n");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(directory_is_empty());
+}
+
+TEST_F(EndToEnd, AnIgnoredArgumentIsNamedRightAfterTheEchoAndChangesNoOutput) {
+    const std::string options = "-t 0 -j 1 -o " + in_quotes(report_name());
+    const std::string stray = " --exprot-json " + in_quotes(utf8_of(directory / "r.json"));
+    const std::string warning = "morvanic-benchmark: warning: ignoring \"--exprot-json\" and the "
+                                "1 argument after it: not an option (did you mean "
+                                "--export-json?)\n";
+    const program_result plain = run(options);
+    const program_result typo = run(options + stray);
+    EXPECT_EQ(plain.exit_status, 0);
+    EXPECT_EQ(typo.exit_status, 0);
+    EXPECT_EQ(plain.err.find("ignoring"), std::string::npos) << plain.err;
+    EXPECT_EQ(typo.err.substr(0, warning.size()), warning);
+    EXPECT_EQ(without_warnings(typo.err), "");
+    EXPECT_FALSE(std::filesystem::exists(directory / "r.json"));
+
+    // Standard output is the same byte for byte, but for the measured figures.
+    const run_transcript expected = split_transcript(plain.out);
+    const run_transcript actual = split_transcript(typo.out);
+    EXPECT_EQ(actual.echo, expected.echo);
+    EXPECT_EQ(actual.lines, expected.lines);
+    EXPECT_EQ(actual.blank_runs, expected.blank_runs);
+    const std::regex figure("[0-9][0-9.]* *");
+    EXPECT_EQ(std::regex_replace(actual.rest, figure, "#"),
+              std::regex_replace(expected.rest, figure, "#"));
+
+    // On one timeline the warning follows the echo and comes before the first progress line.
+    run_setup one_file;
+    one_file.error_into_output = true;
+    const std::string both = run(options + stray, one_file).out;
+    const std::string start = expected.echo + warning + "\r";
+    EXPECT_EQ(both.substr(0, start.size()), start);
 }
 
 TEST_F(EndToEnd, RefusedValuesExitWithStatusTwoAndOneErrorLine) {

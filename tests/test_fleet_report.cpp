@@ -224,7 +224,7 @@ TEST(MarkupText, EveryTextIsSafeInMarkupAndOnATerminal) {
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(markup_text(c.text), c.markup);
-        EXPECT_EQ(visible_text(c.text), c.visible);
+        EXPECT_EQ(shown_text(c.text), c.visible);
     }
 }
 

@@ -1,4 +1,5 @@
-// Command-line parsing: whole-argument matching, override order, silent stop, bad values.
+// Command-line parsing: whole-argument matching, override order, the stop at the first argument
+// that is no option, bad values.
 
 #include "app/options.h"
 #include "platform/file_system.h"
