@@ -42,9 +42,11 @@ struct suite_instance {
     // Kernels 1 to 24 in order, each set up afresh before its run.
     void (*run_kernels)(kernel_space* space, kernel_timing* timing, suite_params* params,
                         const kernel_progress_hook* hook);
-    // The groups of a timed kernel run after calibration.
+    // The groups of a timed kernel run, from the run_time its calibration run took for
+    // group_count groups at the calibration's repetition multiplier; the timed run uses the
+    // final multiplier.
     int (*calibrated_group_count)(double time_per_kernel, double run_time, int group_count,
-                                  double ratio);
+                                  int calibration_multiplier, int final_multiplier);
     // The whole measurement on records the caller provides.
     void (*run_suite_passes)(kernel_space* space, kernel_timing* timing, suite_params* params,
                              const kernel_progress_hook* hook);

@@ -101,13 +101,10 @@ void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, 
     const int final_multiplier = pass_multipliers[pass] * 200;
     calibrate_pass(space, timing, params, pass);
 
-    // A calibration group was lpass × repetition_multiplier repetitions; a timed group is
-    // lpass × final_multiplier.
-    const double ratio = static_cast<double>(timing->repetition_multiplier) / final_multiplier;
     for (int k = 1; k <= KERNEL_COUNT; ++k) {
-        timing->group_counts[pass][k] =
-            calibrated_group_count(params->time_per_kernel, timing->run_times[pass][k],
-                                   timing->group_counts[pass][k], ratio);
+        timing->group_counts[pass][k] = calibrated_group_count(
+            params->time_per_kernel, timing->run_times[pass][k], timing->group_counts[pass][k],
+            timing->repetition_multiplier, final_multiplier);
         timing->run_times[pass][k] = 0.0;
     }
     timing->repetition_multiplier = final_multiplier;
@@ -117,7 +114,11 @@ void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, 
 
 } // namespace
 
-int calibrated_group_count(double time_per_kernel, double run_time, int group_count, double ratio) {
+int calibrated_group_count(double time_per_kernel, double run_time, int group_count,
+                           int calibration_multiplier, int final_multiplier) {
+    // A calibration group was lpass × calibration_multiplier repetitions; a timed group is
+    // lpass × final_multiplier, so it takes final / calibration times as long.
+    const double ratio = static_cast<double>(calibration_multiplier) / final_multiplier;
     const double groups = time_per_kernel / run_time * group_count * ratio;
     // Below one group a kernel run never reaches its final group; past the int range the
     // count cannot be held. NaN fails the first test and gets one group.

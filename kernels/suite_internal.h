@@ -26,7 +26,8 @@ void fill_random_indices(kernel_space* space, kernel_timing* timing);
 int end_of_kernel(kernel_space* space, kernel_timing* timing, suite_params* params, int kernel);
 void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
                  const kernel_progress_hook* hook);
-int calibrated_group_count(double time_per_kernel, double run_time, int group_count, double ratio);
+int calibrated_group_count(double time_per_kernel, double run_time, int group_count,
+                           int calibration_multiplier, int final_multiplier);
 void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,
                       const kernel_progress_hook* hook);
 int truncate_to_int(double value);

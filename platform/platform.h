@@ -24,6 +24,11 @@ std::string trim_brand_string(const unsigned char bytes[48]);
 // Milliseconds since an arbitrary fixed point, from a monotonic 64-bit tick counter.
 std::uint64_t tick_milliseconds();
 
+// The whole milliseconds in count ticks of a counter that advances frequency times a second
+// (frequency above 0), rounded down, for every count: Windows' performance counter runs at
+// 10 MHz or at the processor's clock, so count × 1000 would overflow long before the count.
+std::uint64_t counter_milliseconds(std::uint64_t count, std::uint64_t frequency);
+
 // Converts a calendar time to local time; false when the conversion fails. Safe to call
 // from any thread, unlike std::localtime.
 bool local_time(std::time_t time, std::tm* local);

@@ -21,8 +21,7 @@ void read_brand_bytes(unsigned char bytes[48]) {
 
 // The performance counter advances far finer than a millisecond, unlike the tick count,
 // which follows the scheduler's timer in steps of about 16 ms. Whole milliseconds since the
-// counter's origin, split into whole seconds and the remainder so that no product can
-// overflow: with a 10 MHz counter the count alone reaches 2^63 only after 29,000 years.
+// counter's origin.
 std::uint64_t tick_milliseconds() {
     static const std::uint64_t frequency = [] {
         LARGE_INTEGER value;
@@ -31,8 +30,7 @@ std::uint64_t tick_milliseconds() {
     }();
     LARGE_INTEGER count;
     QueryPerformanceCounter(&count);
-    const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
-    return ticks / frequency * 1000u + ticks % frequency * 1000u / frequency;
+    return counter_milliseconds(static_cast<std::uint64_t>(count.QuadPart), frequency);
 }
 
 bool local_time(std::time_t time, std::tm* local) {

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -43,6 +44,28 @@ class OutputFile : public scratch_directory {
         }
         std::sort(found.begin(), found.end());
         return found;
+    }
+    // The name the writer's next temporary in the directory will get. Temporaries are
+    // numbered in the order the process makes them: a write whose body looks for its own
+    // temporary shows the latest number, and the next one follows it.
+    std::string next_temporary_name() const {
+        std::string seen;
+        const int written =
+            write_output_file(path_of("probe.txt"), output_mode::binary, [&](std::FILE*) {
+                for (const std::string& name : names()) {
+                    if (name.ends_with(".tmp")) {
+                        seen = name;
+                    }
+                }
+            });
+        std::filesystem::remove(directory / "probe.txt");
+        const std::size_t dash = seen.rfind('-');
+        if (written != 0 || dash == std::string::npos) {
+            ADD_FAILURE() << "no numbered temporary seen while writing: \"" << seen << '"';
+            return "unknown.tmp";
+        }
+        return seen.substr(0, dash + 1) + std::to_string(std::stoul(seen.substr(dash + 1)) + 1) +
+               ".tmp";
     }
 };
 
@@ -72,6 +95,78 @@ TEST_F(OutputFile, ABodyThatThrowsLeavesTheOldFileAndNoTemporary) {
                  std::runtime_error);
     EXPECT_EQ(contents_of("r.txt"), "old");
     EXPECT_EQ(names(), names_list{"r.txt"});
+}
+
+TEST_F(OutputFile, AStreamAlreadyInErrorKeepsTheOldFileThoughNothingIsLeftToFlush) {
+    write("r.txt", "old");
+    bool marked = false;
+    const int reason =
+        write_output_file(path_of("r.txt"), output_mode::binary, [&](std::FILE* out) {
+            std::fputs("new, with a part lost", out);
+            std::fflush(out);
+            // A read from the write-only stream fails and marks it in error, as a lost write
+            // does; the close then finds nothing left to flush that could fail again.
+            std::fgetc(out);
+            marked = std::ferror(out) != 0;
+        });
+#ifdef _WIN32
+    if (!marked) {
+        // Wine's C runtime fails the read without marking the stream.
+        GTEST_SKIP() << "this C runtime does not mark a stream in error after a failed read";
+    }
+#endif
+    ASSERT_TRUE(marked) << "the body could not put the stream in error";
+    EXPECT_NE(reason, 0);
+    EXPECT_EQ(contents_of("r.txt"), "old");
+    EXPECT_EQ(names(), names_list{"r.txt"});
+}
+
+TEST_F(OutputFile, WhateverHasTheNextTemporarysNameIsNeitherOpenedNorFollowed) {
+    // Another run's temporary is left alone; a link planted there must not make the writer
+    // overwrite or create the file it points to.
+    enum class planted_kind { file, link, dangling_link };
+    const struct {
+        const char* name;
+        planted_kind kind;
+    } cases[] = {
+        {"a file of another run", planted_kind::file},
+#ifndef _WIN32
+        {"a symbolic link to another file", planted_kind::link},
+        {"a dangling symbolic link", planted_kind::dangling_link},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("r.txt", "old");
+        write("victim.txt", "not the writer's");
+        const std::string planted = next_temporary_name();
+        switch (c.kind) {
+        case planted_kind::file:
+            write(planted, "another run's");
+            break;
+        case planted_kind::link:
+            std::filesystem::create_symlink("victim.txt", directory / planted);
+            break;
+        case planted_kind::dangling_link:
+            std::filesystem::create_symlink("elsewhere.txt", directory / planted);
+            break;
+        }
+
+        ASSERT_EQ(write_output_file(path_of("r.txt"), output_mode::binary,
+                                    [](std::FILE* out) { std::fputs("new", out); }),
+                  0);
+        EXPECT_EQ(contents_of("r.txt"), "new");
+        EXPECT_FALSE(std::filesystem::is_symlink(directory / "r.txt"));
+        EXPECT_EQ(contents_of("victim.txt"), "not the writer's");
+        if (c.kind == planted_kind::file) {
+            EXPECT_EQ(contents_of(planted), "another run's");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(directory / planted));
+        }
+        // Nothing created where the dangling link points, no temporary left.
+        EXPECT_EQ(names(), (names_list{planted, "r.txt", "victim.txt"}));
+        std::filesystem::remove(directory / planted);
+    }
 }
 
 TEST_F(OutputFile, ADirectoryAtTheNameIsNotReplaced) {
@@ -129,6 +224,64 @@ TEST_F(OutputFile, AReadOnlyFileIsNotReplaced) {
 }
 
 #ifndef _WIN32
+
+namespace {
+
+// Every sync to the device that this test program asks for while a test records them: the
+// file's name and size at that moment, and which file it is.
+struct sync_record {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+};
+std::vector<sync_record>* recorded_syncs = nullptr;
+
+void record_sync(int descriptor) {
+    if (recorded_syncs == nullptr) {
+        return;
+    }
+    struct stat status {};
+    char name[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    if (fstat(descriptor, &status) == 0 && readlink(link.c_str(), name, sizeof name - 1) > 0) {
+        recorded_syncs->push_back({name, status.st_dev, status.st_ino, status.st_size});
+    }
+}
+
+} // namespace
+
+// The program's own definitions take the C library's place for every call in it; they record
+// the call and make the real system call.
+extern "C" int fsync(int descriptor) {
+    record_sync(descriptor);
+    return static_cast<int>(syscall(SYS_fsync, descriptor));
+}
+extern "C" int fdatasync(int descriptor) {
+    record_sync(descriptor);
+    return static_cast<int>(syscall(SYS_fdatasync, descriptor));
+}
+
+TEST_F(OutputFile, TheWholeNewFileReachesTheDeviceBeforeItTakesTheTargetsName) {
+    write("r.txt", "old");
+    std::vector<sync_record> syncs;
+    recorded_syncs = &syncs;
+    const int written = write_output_file(path_of("r.txt"), output_mode::binary,
+                                          [](std::FILE* out) { std::fputs("new contents", out); });
+    recorded_syncs = nullptr;
+    ASSERT_EQ(written, 0);
+    ASSERT_EQ(contents_of("r.txt"), "new contents");
+
+    struct stat target {};
+    ASSERT_EQ(stat(path_of("r.txt").c_str(), &target), 0);
+    const auto synced = std::find_if(syncs.begin(), syncs.end(), [&](const sync_record& sync) {
+        return sync.device == target.st_dev && sync.inode == target.st_ino;
+    });
+    ASSERT_TRUE(synced != syncs.end()) << "the new file was never synced";
+    EXPECT_NE(std::filesystem::path(synced->name).filename(), "r.txt")
+        << "synced only after it took the target's name";
+    EXPECT_EQ(synced->size, 12) << "synced before all of it was written";
+}
 
 TEST_F(OutputFile, APipeAtTheNameIsNeitherWrittenNorReplaced) {
     ASSERT_EQ(mkfifo(path_of("r.txt").c_str(), 0666), 0);

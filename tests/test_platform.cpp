@@ -1,9 +1,11 @@
-// The platform layer: brand-string trimming, processor count and the tick clock.
+// The platform layer: brand-string trimming, processor count, the tick clock and its counter
+// conversion.
 
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -53,6 +55,32 @@ TEST(Platform, TickClockNeverRunsBackwards) {
     std::uint64_t first = platform::tick_milliseconds();
     std::uint64_t second = platform::tick_milliseconds();
     EXPECT_LE(first, second);
+}
+
+TEST(Platform, CounterMillisecondsAreExactUpToTheTopOfTheCount) {
+    // Expected values are count × 1000 / frequency in exact arithmetic, rounded down.
+    constexpr std::uint64_t top = UINT64_MAX;
+    const struct {
+        const char* name;
+        std::uint64_t count;
+        std::uint64_t frequency;
+        std::uint64_t milliseconds;
+    } cases[] = {
+        {"10 MHz, zero", 0, 10'000'000, 0},
+        {"10 MHz, one tick short of a millisecond", 9'999, 10'000'000, 0},
+        {"10 MHz, one millisecond", 10'000, 10'000'000, 1},
+        {"10 MHz, past 2^63", 9'223'372'036'864'775'807u, 10'000'000, 922'337'203'686'477},
+        {"10 MHz, the top count", top, 10'000'000, 1'844'674'407'370'955},
+        {"3 GHz, one tick short of a millisecond", 2'999'999, 3'000'000'000u, 0},
+        {"3 GHz, seconds and a remainder", 17'999'999'999u, 3'000'000'000u, 5'999},
+        {"3 GHz, the top count", top, 3'000'000'000u, 6'148'914'691'236},
+        {"3 GHz, one below the top", top - 1, 3'000'000'000u, 6'148'914'691'236},
+        {"ACPI timer, the top count", top, 3'579'545, 5'153'376'776'576'227},
+        {"1 kHz: the count itself", top, 1'000, top},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::counter_milliseconds(c.count, c.frequency), c.milliseconds) << c.name;
+    }
 }
 
 TEST(Platform, ThreadRunsItsFunctionBeforeJoinReturns) {

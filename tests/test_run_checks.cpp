@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,53 @@ TEST_F(RunChecks, AnObjectHandedAPassedCheckSkipsItsOwnAndOnlyAPassedOneIsTaken)
     // An object that has run keeps its own verdict.
     EXPECT_EQ(benchmark_set_verification(&first, &passed), STATUS_ALREADY_RUN);
     environment.optimized = real;
+}
+
+namespace {
+
+// The operation totals each kernel of each pass filed in the cross-check's runs, and the
+// repetition multiplier the cross-check asked for.
+double cross_check_operations[PASS_COUNT][KERNEL_SLOT_COUNT];
+int cross_check_multiplier = 0;
+
+void recording_run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
+                           const kernel_progress_hook* hook) {
+    suite_unoptimized::instance.run_kernels(space, timing, params, hook);
+    const int pass = timing->pass_index;
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        cross_check_operations[pass][k] = timing->flop_totals[pass][k];
+    }
+    cross_check_multiplier = timing->repetition_multiplier;
+}
+
+} // namespace
+
+TEST(RunChecksCrossCheck, EveryKernelRunsTwoGroupsSoTheRestoreBetweenThemIsCompared) {
+    // A fault in what one instance puts back between groups changes its values only from the
+    // second group on. A kernel's operation total is its groups times the operations of one.
+    suite_instance recording = suite_unoptimized::instance;
+    recording.run_kernels = recording_run_kernels;
+    instance_fingerprints fingerprints{};
+    ASSERT_TRUE(fingerprint_instance(recording, &fingerprints));
+    ASSERT_GT(cross_check_multiplier, 0);
+
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+        auto space = std::make_unique<kernel_space>();
+        auto timing = std::make_unique<kernel_timing>();
+        suite_params params{};
+        timing->pass_index = pass;
+        timing->repetition_multiplier = cross_check_multiplier;
+        for (int k = 1; k <= KERNEL_COUNT; ++k) {
+            timing->group_counts[pass][k] = 1;
+        }
+        suite_unoptimized::instance.run_kernels(space.get(), timing.get(), &params, nullptr);
+        for (int k = 1; k <= KERNEL_COUNT; ++k) {
+            const double one_group = timing->flop_totals[pass][k];
+            ASSERT_GT(one_group, 0.0) << "pass " << pass << " kernel " << k;
+            EXPECT_EQ(cross_check_operations[pass][k] / one_group, 2.0)
+                << "pass " << pass << " kernel " << k;
+        }
+    }
 }
 
 TEST(RunChecksClock, TheSuiteClockAdvancesEveryMillisecond) {

@@ -1,16 +1,20 @@
-// The run stage of the front end: the summary after a run, and one clear error line when the
-// run fails. The suites are replaced by quick fakes, so nothing here measures anything.
+// The run stage of the front end: the summary after a run, one clear error line when the run
+// fails, and the cross-check that repeated runs share. The suites are replaced by quick fakes,
+// so nothing here measures anything.
 
 #include "app/run_stage.h"
 #include "benchmark/benchmark_object.h"
+#include "benchmark/verification.h"
 #include "kernels/suite.h"
 #include "tests/fake_environment.h"
 #include "tests/scratch_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,4 +160,45 @@ TEST_F(RunStage, InstancesThatDisagreeStopTheRunWithOneLineNamingPassAndKernel) 
               "morvanic-benchmark: the optimized build computes different values from the "
               "reference build, first in pass 2 of 3, kernel 24 (Find location of first minimum "
               "in array): it is miscompiled or built with value-changing flags, so no job runs\n");
+}
+
+TEST_F(RunStage, RepetitionsCarryTheCrossCheckTheFirstOneMade) {
+    // The cross-check runs once, in the first repetition; every later one holds its verdict
+    // and fingerprints, as the results file of whichever repetition is the median shows them.
+    static int checked_passes;
+    checked_passes = 0;
+    environment.non_optimized.run_kernels = [](kernel_space* space, kernel_timing* timing,
+                                               suite_params* params,
+                                               const kernel_progress_hook* hook) {
+        ++checked_passes;
+        suite_unoptimized::instance.run_kernels(space, timing, params, hook);
+    };
+    std::vector<benchmark_ptr> owned;
+    std::vector<benchmark*> repetitions;
+    for (int i = 0; i < 3; ++i) {
+        owned.emplace_back(benchmark_create());
+        ASSERT_NE(owned.back(), nullptr);
+        benchmark* repetition = owned.back().get();
+        benchmark_set_mode(repetition, MODE_MANUAL);
+        benchmark_set_cores(repetition, 1);
+        benchmark_set_time(repetition, 0.5);
+        environment.install(*repetition);
+        repetitions.push_back(repetition);
+    }
+    ASSERT_EQ(run_repetitions_or_report_failure(repetitions, out.get(), err.get()), STATUS_OK);
+    EXPECT_EQ(checked_passes, PASS_COUNT);
+
+    instance_fingerprints expected{};
+    ASSERT_TRUE(fingerprint_instance(suite_unoptimized::instance, &expected));
+    for (int i = 0; i < 3; ++i) {
+        benchmark_verification verification{};
+        benchmark_get_verification(repetitions[i], &verification);
+        EXPECT_EQ(verification.verdict, VERIFICATION_PASSED) << "repetition " << i + 1;
+        for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+            EXPECT_EQ(std::memcmp(verification.fingerprints[variant], expected.values,
+                                  sizeof expected.values),
+                      0)
+                << "repetition " << i + 1 << ", variant " << variant;
+        }
+    }
 }

@@ -19,34 +19,67 @@ struct group_count_case {
     double time_per_kernel;
     double run_time;
     int group_count;
-    double ratio;
+    int calibration_multiplier;
+    int final_multiplier;
     int expected;
 };
+
+int group_count_of(const suite_instance& instance, const group_count_case& c) {
+    return instance.calibrated_group_count(c.time_per_kernel, c.run_time, c.group_count,
+                                           c.calibration_multiplier, c.final_multiplier);
+}
 
 } // namespace
 
 TEST(SuiteDriver, GroupCountsStayBetweenOneAndTheIntMaximum) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const group_count_case cases[] = {
-        {"no time: one group", 0.0, 0.002, 4, 0.5, 1},
-        {"whole count, plus one", 0.5, 0.0625, 2, 0.25, 5}, // 8 * 2 * 0.25 = 4
-        {"fraction truncated", 1.0, 0.125, 1, 0.3, 3},      // 2.4
-        {"assumed short run", 0.5, 0.0008, 1, 0.5, 313},    // 312.5
-        {"negative time", -1.0, 0.001, 1, 1.0, 1},
-        {"barely negative", -0.0005, 0.001, 1, 1.0, 1},
-        {"beyond the int range", 1e6, 0.001, 1 << 20, 1.0, INT_MAX},
-        {"just below the int maximum", double(INT_MAX - 2), 1.0, 1, 1.0, INT_MAX - 1},
-        {"not a number", nan, 0.001, 1, 1.0, 1},
+        {"no time: one group", 0.0, 0.002, 4, 1, 2, 1},
+        {"whole count, plus one", 0.5, 0.0625, 2, 1, 4, 5}, // 8 * 2 / 4 = 4
+        {"fraction truncated", 1.0, 0.125, 1, 3, 10, 3},    // 8 * 0.3 = 2.4
+        {"assumed short run", 0.5, 0.0008, 1, 1, 2, 313},   // 312.5
+        {"negative time", -1.0, 0.001, 1, 1, 1, 1},
+        {"barely negative", -0.0005, 0.001, 1, 1, 1, 1},
+        {"beyond the int range", 1e6, 0.001, 1 << 20, 1, 1, INT_MAX},
+        {"just below the int maximum", double(INT_MAX - 2), 1.0, 1, 1, 1, INT_MAX - 1},
+        {"not a number", nan, 0.001, 1, 1, 1, 1},
     };
     for (const group_count_case& c : cases) {
-        EXPECT_EQ(suite_optimized::instance.calibrated_group_count(c.time_per_kernel, c.run_time,
-                                                                   c.group_count, c.ratio),
-                  c.expected)
-            << c.name;
-        EXPECT_EQ(suite_unoptimized::instance.calibrated_group_count(c.time_per_kernel, c.run_time,
-                                                                     c.group_count, c.ratio),
-                  c.expected)
-            << c.name;
+        EXPECT_EQ(group_count_of(suite_optimized::instance, c), c.expected) << c.name;
+        EXPECT_EQ(group_count_of(suite_unoptimized::instance, c), c.expected) << c.name;
+    }
+}
+
+TEST(SuiteDriver, TimedRunsLastTheTimePerKernelWhateverMultiplierTheCalibrationEndedAt) {
+    // A kernel whose group of lpass × m repetitions takes m × unit seconds, calibrated at one
+    // repetition multiplier and timed at another: the timed run must last the time per
+    // kernel, at most one group more.
+    const struct {
+        const char* name;
+        double time_per_kernel;
+        double unit;
+        int calibration_multiplier;
+        int calibration_groups;
+        int final_multiplier;
+    } cases[] = {
+        {"pass 0, calibrated at the first try", 0.5, 4.1e-4, 4, 1, 200},
+        {"pass 1, a short loop after many doublings", 0.5, 3.3e-6, 2048, 8, 400},
+        {"pass 2, calibrated at the final multiplier", 0.5, 7.7e-6, 1600, 2, 1600},
+        {"pass 2, calibrated past it", 2.0, 1.9e-6, 4096, 1, 1600},
+        {"a long time per kernel", 8.0, 2.3e-5, 8, 1, 200},
+    };
+    for (const auto& c : cases) {
+        const double run_time = c.unit * c.calibration_multiplier * c.calibration_groups;
+        const double timed_group = c.unit * c.final_multiplier;
+        for (const suite_instance* instance :
+             {&suite_optimized::instance, &suite_unoptimized::instance}) {
+            const int groups =
+                instance->calibrated_group_count(c.time_per_kernel, run_time, c.calibration_groups,
+                                                 c.calibration_multiplier, c.final_multiplier);
+            EXPECT_GT(groups * timed_group, c.time_per_kernel) << c.name << ": " << groups;
+            EXPECT_LE((groups - 1) * timed_group, c.time_per_kernel * (1 + 1e-9))
+                << c.name << ": " << groups;
+        }
     }
 }
 
