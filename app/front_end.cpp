@@ -1,6 +1,7 @@
 #include "app/front_end.h"
 
 #include "app/echo.h"
+#include "app/fleet_report_command.h"
 #include "app/ignored_arguments.h"
 #include "app/options.h"
 #include "app/output_names.h"
@@ -105,6 +106,17 @@ int run_stages(int argc, const char* const* argv) {
     if (outcome.action == parse_action::bad_input) {
         print_text(stderr, "morvanic-benchmark: %s\n", outcome.error.c_str());
         return EXIT_STATUS_BAD_INPUT;
+    }
+    if (outcome.action == parse_action::fleet_report) {
+        warn_about_ignored_arguments(outcome, argc, argv, ignored_because::not_an_option);
+        fleet_request request;
+        request.inputs.assign(outcome.report_inputs.begin(), outcome.report_inputs.end());
+        request.report_name =
+            outcome.report_name_given ? outcome.params.report_name : DEFAULT_FLEET_REPORT_NAME;
+        request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
+        request.fail_below = outcome.fail_below;
+        request.fail_on_optimized = outcome.fail_on_optimized;
+        return draw_fleet_report(request, stdout, stderr);
     }
     const benchmark_params& params = outcome.params;
     if (!outputs_are_distinct(params)) {

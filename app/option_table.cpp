@@ -17,6 +17,11 @@ const known_option table[] = {
     {"--version", 0},
     {"--results-dir", 1},
     {"--no-progress", 0},
+    // --report takes every argument up to the next option; at least one.
+    {"--report", 1},
+    {"--baseline", 1},
+    {"--fail-below", 1},
+    {"--fail-on", 1},
 };
 
 } // namespace

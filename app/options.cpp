@@ -32,11 +32,18 @@ parse_outcome bad_input(parse_outcome outcome, std::string message) {
     return outcome;
 }
 
+// An argument that starts an option rather than naming a file ("-" alone names standard input
+// on many programs, so it does not count).
+bool looks_like_option(const char* argument) {
+    return argument[0] == '-' && argument[1] != '\0';
+}
+
 } // namespace
 
 parse_outcome parse_options(int argc, const char* const* argv) {
     parse_outcome outcome;
     benchmark_params& params = outcome.params;
+    bool fleet_option_given = false; // an option that only --report uses
     int i = 1;
     while (i < argc) {
         const char* argument = argv[i];
@@ -64,6 +71,19 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             outcome.ignored_from = i + 3 < argc ? i + 3 : 0;
             return outcome;
         }
+        if (is(argument, "--report")) {
+            // Every argument up to the next option is a results file or directory.
+            outcome.action = parse_action::fleet_report;
+            while (i + 1 < argc && !looks_like_option(argv[i + 1])) {
+                outcome.report_inputs.push_back(argv[++i]);
+            }
+            if (outcome.report_inputs.empty()) {
+                return bad_input(std::move(outcome),
+                                 "option --report needs results files or directories");
+            }
+            ++i;
+            continue;
+        }
         const bool takes_value = option->value_count > 0;
         if (takes_value && i + 1 >= argc) {
             return bad_input(std::move(outcome),
@@ -78,6 +98,30 @@ parse_outcome parse_options(int argc, const char* const* argv) {
                                  std::string("option -o needs a file name, not \"") + value + "\"");
             }
             params.report_name = value;
+            outcome.report_name_given = true;
+        } else if (is(argument, "--baseline")) {
+            outcome.fleet_baseline = value;
+            fleet_option_given = true;
+        } else if (is(argument, "--fail-below")) {
+            char* end = nullptr;
+            const double ratio = std::strtod(value, &end);
+            if (end == value || *end != '\0' || !std::isfinite(ratio) || ratio <= 0.0) {
+                return bad_input(std::move(outcome),
+                                 std::string("option --fail-below needs a ratio above 0, such as "
+                                             "0.9, not \"") +
+                                     value + "\"");
+            }
+            outcome.fail_below = ratio;
+            fleet_option_given = true;
+        } else if (is(argument, "--fail-on")) {
+            if (!is(value, "overall") && !is(value, "optimized")) {
+                return bad_input(
+                    std::move(outcome),
+                    std::string("option --fail-on needs overall or optimized, not \"") + value +
+                        "\"");
+            }
+            outcome.fail_on_optimized = is(value, "optimized");
+            fleet_option_given = true;
         } else if (is(argument, "-t")) {
             // strtod rules: the longest valid prefix, 0.0 when there is none.
             double seconds = std::strtod(value, nullptr);
@@ -146,6 +190,10 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             params.core_count = static_cast<int>(cores);
         }
         i += takes_value ? 2 : 1;
+    }
+    if (fleet_option_given && outcome.action != parse_action::fleet_report) {
+        return bad_input(std::move(outcome),
+                         "options --baseline, --fail-below and --fail-on need --report");
     }
     return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the command line asks for, with the defaults of a plain run.
 struct benchmark_params {
@@ -29,6 +30,7 @@ enum class parse_action {
     show_usage,   // -h or --help: print the usage text and exit 0
     show_version, // --version: print the version line and exit 0
     compare,      // --compare: compare two results files, no run
+    fleet_report, // --report: draw the fleet report of many results files, no run
     bad_input,    // a value is missing or out of range: error line, exit 2
 };
 
@@ -38,6 +40,12 @@ struct parse_outcome {
     std::string error;                   // one line, without a line end, for bad_input
     const char* baseline_file = nullptr; // the two files of compare
     const char* new_file = nullptr;
+    // --report: the results files and directories, and how to judge them.
+    std::vector<const char*> report_inputs;
+    bool report_name_given = false;       // -o was given
+    const char* fleet_baseline = nullptr; // --baseline; none: the fleet median
+    double fail_below = 0.0;              // --fail-below; 0 when not given
+    bool fail_on_optimized = false;       // --fail-on optimized
     // Index in argv of the first argument that parsing ignored, with all after it: the first
     // one that is no option (run), or the first after the two files of --compare. 0: none.
     int ignored_from = 0;

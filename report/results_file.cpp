@@ -635,6 +635,10 @@ std::optional<run_record> parse_results_json(const std::string& text, std::strin
     if (!parse_whole_json_document(text, &document, error)) {
         return std::nullopt;
     }
+    return results_record_of(document, error);
+}
+
+std::optional<run_record> results_record_of(const json& document, std::string* error) {
     try {
         return record_of_document(document);
     } catch (const bad_key& bad) {

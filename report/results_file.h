@@ -5,6 +5,8 @@
 
 #include "report/record_writer.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -45,3 +47,7 @@ extern const record_writer results_file_writer;
 // visible_text.
 std::optional<run_record> parse_results_json(const std::string& text, std::string* error);
 std::optional<run_record> read_results_file(const std::string& file_name, std::string* error);
+// The same for a document already parsed (a reader that also wants keys the record does not
+// hold parses the file once).
+std::optional<run_record> results_record_of(const nlohmann::ordered_json& document,
+                                            std::string* error);

@@ -3,17 +3,24 @@
 # --windows it also installs the mingw-w64 cross compiler and Wine; with --packages
 # everything scripts/package.sh needs: the Windows tools, and dpkg-shlibdeps and file for
 # the Debian package's dependencies; with --fleet the real tools of the fleet tests: Slurm
-# (slurmctld, slurmd, slurm-client), munge, ansible-core and python3-jsonschema.
+# (slurmctld, slurmd, slurm-client), munge, ansible-core and python3-jsonschema. With
+# --browser, or under CI (CI=true), it installs Chromium, which the fleet report's page test
+# draws the page with.
 set -euo pipefail
 
 windows=0
 packages=0
 fleet=0
+browser=0
+if [ "${CI:-}" = "true" ]; then
+    browser=1
+fi
 for argument in "$@"; do
     case "$argument" in
     --windows) windows=1 ;;
     --packages) windows=1 packages=1 ;;
     --fleet) fleet=1 ;;
+    --browser) browser=1 ;;
     *)
         echo "setup: unknown option $argument" >&2
         exit 2
@@ -28,6 +35,10 @@ command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 command -v clang-format >/dev/null || need+=(clang-format)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+command -v python3 >/dev/null || need+=(python3)
+if [ "$browser" = 1 ]; then
+    command -v chromium >/dev/null || need+=(chromium)
+fi
 if [ "$windows" = 1 ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64)
     command -v wine >/dev/null || need+=(wine wine64)

@@ -74,9 +74,13 @@ TEST(IgnoredArguments, EachCaseOfTheTableGetsItsWarning) {
         {{"--"}, "ignoring \"--\": not an option"},
         {{"-"}, "ignoring \"-\": not an option"},
         {{"-w", "2"}, "ignoring \"2\": not an option (options start with \"-\")"},
-        {{"report", "-o", "r"},
-         "ignoring \"report\" and the 2 arguments after it: not an option (options start with "
+        {{"results", "-o", "r"},
+         "ignoring \"results\" and the 2 arguments after it: not an option (options start with "
          "\"-\")"},
+        // The fleet report's options are in the table too.
+        {{"report", "d"},
+         "ignoring \"report\" and the 1 argument after it: not an option (did you mean "
+         "--report?)"},
         {{""}, "ignoring \"\": an empty argument is not an option"},
         {{"-c", "x", "", "-w"},
          "ignoring \"\" and the 1 argument after it: an empty argument is not an option"},

@@ -67,12 +67,14 @@ srun_status=$?
 nodes=$(scontrol show hostnames "$SLURM_JOB_NODELIST")
 missing=()
 delivered=0
+delivered_files=()
 for node in $nodes; do
     status_file=$job_dir/$node.status
     status=$(sed -n 's/^status=//p' "$status_file" 2>/dev/null)
     file=$(sed -n 's/^results_file=//p' "$status_file" 2>/dev/null)
     if [ "$status" = 0 ] && [ -n "$file" ] && [ -s "$file" ]; then
         delivered=$((delivered + 1))
+        delivered_files+=("$file")
         echo "$node: $file"
     elif [ -z "$status" ]; then
         missing+=("$node (no status: the task did not end; srun status $srun_status)")
@@ -82,7 +84,14 @@ for node in $nodes; do
 done
 count=$(echo "$nodes" | wc -w)
 
-# --- fleet report: draw the report of the directory here, once the program has one -------
+# The fleet report of this job's results files; the job's status stays the delivery's.
+if [ ${#delivered_files[@]} -gt 0 ]; then
+    if "$program" --report "${delivered_files[@]}" -o "$job_dir/fleet-report" >/dev/null; then
+        say "fleet report: $job_dir/fleet-report.html"
+    else
+        say "fleet report: not drawn (status $?)"
+    fi
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
     say "all $count nodes delivered a results file into $results"

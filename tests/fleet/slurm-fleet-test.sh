@@ -61,6 +61,12 @@ shopt -s nullglob
 files=(results/*.json)
 [ ${#files[@]} -eq 3 ] || { echo "FAILED: ${#files[@]} results files, expected 3"; exit 1; }
 python3 "$source_dir/tests/fleet/check-results.py" "$schema" "${files[@]}" --nodes n1,n2,n3
+# The job ends by drawing the fleet report of its files, one row per node.
+report=(results/job-*/fleet-report.txt)
+[ ${#report[@]} -eq 1 ] || { echo "FAILED: no fleet report of the job"; exit 1; }
+for node in n1 n2 n3; do
+    grep -q "^$node " "${report[0]}" || { echo "FAILED: the fleet report has no row of $node"; exit 1; }
+done
 
 echo "== a run that fails on n2"
 # The real program, given an option value it refuses (status 2) on node n2 only.

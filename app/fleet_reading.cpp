@@ -1,0 +1,164 @@
+#include "app/fleet_reading.h"
+
+#include "benchmark/run_record.h"
+#include "platform/directory_listing.h"
+#include "platform/file_system.h"
+#include "platform/guarded_files.h"
+#include "report/json_document.h"
+#include "report/results_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct bad_file {
+    std::string reason;
+};
+
+// The parts of a results file that the report does not use (every repetition in full, the
+// fingerprints) are dropped before the record is read: without its repetitions a file reads
+// as its median one.
+void drop_unused_parts(json& document) {
+    if (!document.is_object()) {
+        return;
+    }
+    document.erase("repetitions");
+    if (auto run = document.find("run"); run != document.end() && run->is_object()) {
+        if (auto check = run->find("verification"); check != run->end() && check->is_object()) {
+            check->erase("fingerprints");
+        }
+    }
+}
+
+// A key of the file that the run record does not hold: whatever is not a text of that name
+// counts as absent.
+std::string optional_text(const json& object, std::initializer_list<const char*> path) {
+    const json* value = &object;
+    for (const char* key : path) {
+        if (!value->is_object() || !value->contains(key)) {
+            return "";
+        }
+        value = &(*value)[key];
+    }
+    return value->is_string() ? value->get<std::string>() : "";
+}
+
+fleet_score score_of(double value, bool repeated, const score_spread& spread) {
+    fleet_score score;
+    score.value = value;
+    score.minimum = repeated ? spread.minimum : value;
+    score.maximum = repeated ? spread.maximum : value;
+    score.has_range = repeated;
+    return score;
+}
+
+std::string operating_system_of(const platform::machine_facts& facts) {
+    if (!facts.distribution.empty()) {
+        return facts.distribution;
+    }
+    return facts.system_version.empty() ? facts.system_name
+                                        : facts.system_name + " " + facts.system_version;
+}
+
+// The adapter from what a results file holds to what the fleet report draws: the run record,
+// and where the run ran, which only the document says.
+fleet_entry entry_of(const run_record& record, const json& document, const std::string& file_name) {
+    if (record.verification.verdict != VERIFICATION_PASSED) {
+        throw bad_file{std::string("its verification did not pass (verdict \"") +
+                       verification_verdict_names[record.verification.verdict] + "\")"};
+    }
+    fleet_entry entry;
+    entry.file_name = file_name;
+    if (record.scheduler && !record.scheduler->node_name.empty()) {
+        entry.label = record.scheduler->node_name;
+    } else {
+        entry.label = record.machine.host;
+    }
+    if (entry.label.empty()) {
+        entry.label = file_name.substr(platform::directory_part(file_name).size());
+    }
+    entry.start_time = record.start_time;
+    const repetition_record& shown = record.median();
+    entry.overall = score_of(shown.variants[VARIANT_NON_OPTIMIZED].score, record.repeated,
+                             record.spread.overall_result);
+    entry.optimized = score_of(shown.variants[VARIANT_OPTIMIZED].score, record.repeated,
+                               record.spread.optimized_score);
+    const json& repetitions = document["run"]["repetitions"]; // the reader has checked it
+    entry.repetitions = repetitions.is_number_integer() ? repetitions.get<int>() : 1;
+    for (const job_record& job : shown.jobs) {
+        fleet_job read;
+        read.type = job_type_names[job.job_type];
+        read.build_variant = build_variant_names[job.build_variant];
+        std::copy(std::begin(job.block.rates), std::end(job.block.rates), read.rates);
+        entry.jobs.push_back(read);
+    }
+    entry.processor = record.machine.cpu;
+    entry.operating_system = operating_system_of(record.machine.facts);
+    entry.isa_level = record.program.optimized_isa;
+    entry.program_version = record.program.version;
+    entry.verification = verification_verdict_names[record.verification.verdict];
+    entry.warnings = record.warnings;
+    return entry;
+}
+
+} // namespace
+
+std::vector<std::string> results_files_named(const std::vector<std::string>& arguments,
+                                             std::vector<unusable_file>* unusable) {
+    std::vector<std::string> files;
+    for (const std::string& argument : arguments) {
+        if (!platform::is_directory(argument)) {
+            files.push_back(argument);
+            continue;
+        }
+        std::vector<std::string> found;
+        if (const int reason = platform::list_files(argument, ".json", &found)) {
+            unusable->push_back({argument, std::strerror(reason)});
+            continue;
+        }
+        if (found.empty()) {
+            unusable->push_back({argument, "a directory without *.json files"});
+        }
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::string* reason) {
+    try {
+        // Read as --compare reads: a regular file of bounded size, opened without waiting,
+        // that is one whole JSON document.
+        std::string text;
+        std::string problem;
+        if (!platform::read_small_regular_file(file_name, RESULTS_FILE_SIZE_LIMIT, &text,
+                                               &problem)) {
+            throw bad_file{problem};
+        }
+        json document;
+        if (!parse_whole_json_document(text, &document, &problem)) {
+            throw bad_file{problem};
+        }
+        drop_unused_parts(document);
+        if (optional_text(document, {"program", "name"}) != "morvanic-benchmark") {
+            throw bad_file{"not a results file of morvanic-benchmark"};
+        }
+        std::optional<run_record> record = results_record_of(document, reason);
+        if (!record) {
+            return std::nullopt;
+        }
+        return entry_of(*record, document, file_name);
+    } catch (const bad_file& bad) {
+        *reason = bad.reason;
+        return std::nullopt;
+    }
+}

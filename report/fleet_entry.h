@@ -1,0 +1,41 @@
+#pragma once
+// One results file as the fleet report sees it: who ran it and when, its two scores with
+// their spread over repetitions, the kernel rates of every job, and the facts that explain a
+// score. The front end fills it from a results file; the report layer only draws it.
+
+#include "records/suite_shape.h"
+
+#include <string>
+#include <vector>
+
+// A score as the file states it (the median repetition's), and the lowest and highest over
+// its repetitions when it has more than one. NaN where the file says null.
+struct fleet_score {
+    double value = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    bool has_range = false; // minimum and maximum hold a spread over repetitions
+};
+
+struct fleet_job {
+    std::string type;                // "Single core", "Manual", ...
+    std::string build_variant;       // "Optimized" or "Non optimized"
+    double rates[KERNEL_COUNT] = {}; // MFLOPS, NaN where the file says null
+};
+
+struct fleet_entry {
+    std::string label;      // the Slurm node, else the host, else the file's name
+    std::string start_time; // ISO 8601 UTC as the file states it; may be empty
+    std::string file_name;  // as given or found in a directory
+    fleet_score overall;    // the overall result
+    fleet_score optimized;  // the optimized score
+    int repetitions = 1;
+    std::vector<fleet_job> jobs;
+    // The facts behind the numbers; empty where the file does not say.
+    std::string processor;
+    std::string operating_system;
+    std::string isa_level;
+    std::string program_version;
+    std::string verification;
+    std::vector<std::string> warnings;
+};

@@ -1,0 +1,617 @@
+#include "report/fleet_page.h"
+
+#include "report/fleet_wording.h"
+#include "report/markup_text.h"
+#include "report/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Colours from the Okabe-Ito palette, which readers with any common colour vision deficiency
+// tell apart; every mark also differs in shape or position, not in colour alone.
+const char* const style_sheet =
+    "body{font-family:system-ui,\"Segoe UI\",Roboto,\"Noto Sans\",\"Liberation Sans\","
+    "Arial,sans-serif;color:#222;margin:1em auto;max-width:62em;padding:0 1em}\n"
+    "h1{font-weight:300;margin-bottom:0.2em}\n"
+    "h2{font-weight:400;margin-top:1.5em;border-bottom:1px solid #ccc}\n"
+    "p.note{color:#555;font-size:0.9em}\n"
+    "svg{display:block;margin:0.4em 0;font-size:11px}\n"
+    "svg text{fill:#222}\n"
+    "svg .axis{fill:#555}\n"
+    ".grid{stroke:#e3e3e3;stroke-width:1}\n"
+    ".frame{stroke:#888;stroke-width:1;fill:none}\n"
+    ".overall{fill:#0072B2}\n"
+    ".optimized{fill:#56B4E9}\n"
+    ".low{fill:#D55E00}\n"
+    ".whisker{stroke:#000;stroke-width:1.5}\n"
+    ".median{stroke:#009E73;stroke-width:2;stroke-dasharray:5 3}\n"
+    ".baseline{stroke:#CC79A7;stroke-width:2}\n"
+    ".reference{stroke:#000;stroke-width:1}\n"
+    ".threshold{stroke:#D55E00;stroke-width:1.5;stroke-dasharray:3 3}\n"
+    ".dot{fill:#0072B2}\n"
+    ".ring{fill:none;stroke:#E69F00;stroke-width:2.5}\n"
+    ".box{fill:#56B4E9;fill-opacity:0.45;stroke:#0072B2;stroke-width:1}\n"
+    ".box-median{stroke:#000;stroke-width:2}\n"
+    ".line{fill:none;stroke-width:1.5}\n"
+    ".d1{stroke-dasharray:6 3}\n"
+    ".d2{stroke-dasharray:2 2}\n"
+    ".c0{stroke:#000000;fill:#000000}\n"
+    ".c1{stroke:#E69F00;fill:#E69F00}\n"
+    ".c2{stroke:#56B4E9;fill:#56B4E9}\n"
+    ".c3{stroke:#009E73;fill:#009E73}\n"
+    ".c4{stroke:#0072B2;fill:#0072B2}\n"
+    ".c5{stroke:#D55E00;fill:#D55E00}\n"
+    ".c6{stroke:#CC79A7;fill:#CC79A7}\n"
+    "polyline.c0,polyline.c1,polyline.c2,polyline.c3,polyline.c4,polyline.c5,polyline.c6"
+    "{fill:none}\n"
+    "table{border-collapse:collapse;font-size:0.8em;width:100%}\n"
+    "th,td{border:1px solid #ccc;padding:2px 4px;text-align:left;vertical-align:top}\n"
+    "th{background:#f0f0f0}\n"
+    "tr.failed td{background:#fbe3d6}\n"
+    "ul.summary li{margin:0.2em 0}\n"
+    "@media print{body{max-width:none;margin:0}svg,tr{page-break-inside:avoid}"
+    "h2{page-break-after:avoid}}\n";
+
+constexpr int COLOUR_COUNT = 7;
+constexpr int PAGE_WIDTH = 960;
+
+void put(std::string& out, std::string_view text) {
+    out += text;
+}
+
+void put_safe(std::string& out, std::string_view text) {
+    append_markup_text(out, text);
+}
+
+// At most count characters of a UTF-8 text, ending in an ellipsis when it was cut.
+std::string shortened(const std::string& text, std::size_t count) {
+    std::vector<std::size_t> starts; // where each character begins
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() <= count) {
+        return text;
+    }
+    return text.substr(0, starts[count - 1]) + "\xE2\x80\xA6";
+}
+
+double measured_ratio(const fleet_summary& summary, const machine_standing& machine) {
+    return measured_ratio(machine, summary.settings.measure);
+}
+
+// The labels of the machines, the first twenty of them.
+std::string labels_of(const std::vector<const machine_standing*>& machines) {
+    constexpr std::size_t most_named = 20;
+    std::string text;
+    for (std::size_t i = 0; i < machines.size() && i < most_named; ++i) {
+        text += (i > 0 ? ", " : "") + machines[i]->entry->label;
+    }
+    if (machines.size() > most_named) {
+        text += " and " + std::to_string(machines.size() - most_named) + " more";
+    }
+    return text;
+}
+
+void put_summary(std::string& out, const fleet_summary& summary) {
+    const fleet_settings& settings = summary.settings;
+    put(out, "<p>");
+    put(out, std::to_string(summary.machines.size()) + " results file" +
+                 (summary.machines.size() == 1 ? "" : "s"));
+    if (settings.unusable_files > 0) {
+        put(out, "; " + std::to_string(settings.unusable_files) + " more left out (named on the " +
+                     "console when the report was made)");
+    }
+    put(out, ".</p>\n<ul class=\"summary\">\n<li>Reference: ");
+    put_safe(out, reference_name(summary));
+    put(out, ", overall result " + value_text(summary.reference_overall) + ", optimized score " +
+                 value_text(summary.reference_optimized) + ".</li>\n");
+    if (settings.baseline != nullptr) {
+        put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
+                     ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
+    }
+    if (settings.fail_below > 0.0) {
+        const auto below = machines_below(summary);
+        char rule[128];
+        std::snprintf(rule, sizeof rule,
+                      "<li>Validation: a machine fails below %g x the reference %s: ",
+                      settings.fail_below, measure_name(settings.measure));
+        put(out, rule);
+        if (below.empty()) {
+            put(out, "none fails.</li>\n");
+        } else {
+            put(out,
+                std::to_string(below.size()) + " fail" + (below.size() == 1 ? "s" : "") + " (");
+            put_safe(out, labels_of(below));
+            put(out, ").</li>\n");
+        }
+    }
+    std::vector<const machine_standing*> outliers;
+    for (const machine_standing& machine : summary.machines) {
+        if (machine.outlier) {
+            outliers.push_back(&machine);
+        }
+    }
+    put(out, "<li>Outliers (" + outlier_rule(summary) + "): ");
+    if (outliers.empty()) {
+        put(out, "none.</li>\n");
+    } else {
+        put_safe(out, labels_of(outliers));
+        put(out, ".</li>\n");
+    }
+    put(out, "</ul>\n");
+}
+
+// The machine chart: one row per machine with its overall result and optimized score as bars
+// (whiskers from the lowest to the highest repetition) and its ratio to the reference as a
+// mark; the fleet median and the baseline as vertical lines. Each row is one group with one
+// hover text, which keeps the page of a thousand machines small.
+constexpr double ROW_HEIGHT = 16.0;
+constexpr double CHART_TOP = 40.0;
+constexpr double LABEL_LEFT = 4.0;
+constexpr double TIME_LEFT = 168.0;
+
+double row_middle(std::size_t row) {
+    return CHART_TOP + ROW_HEIGHT * static_cast<double>(row) + ROW_HEIGHT / 2.0;
+}
+
+// Grid lines at the ticks, labelled unless a label would run into the one before.
+void draw_axis_ticks(svg_canvas& svg, const chart_scale& scale, double bottom,
+                     const std::vector<double>& ticks) {
+    double last_label = -1e9;
+    for (double tick : ticks) {
+        const double x = scale.pixel(tick);
+        svg.line(x, CHART_TOP - 4.0, x, bottom, "grid");
+        if (x - last_label >= 36.0) {
+            char label[32];
+            std::snprintf(label, sizeof label, "%g", tick);
+            svg.text(x, CHART_TOP - 7.0, "middle", "axis", label);
+            last_label = x;
+        }
+    }
+}
+
+struct score_panel {
+    fleet_measure measure;
+    chart_scale scale;
+    double median;
+    double baseline; // NaN without a baseline
+};
+
+score_panel score_panel_of(const fleet_summary& summary, fleet_measure measure, double left,
+                           double width) {
+    const bool overall = measure == fleet_measure::overall;
+    const double baseline =
+        summary.settings.baseline != nullptr
+            ? (overall ? summary.reference_overall : summary.reference_optimized)
+            : NAN;
+    double highest = std::isfinite(baseline) ? baseline : 0.0;
+    for (const machine_standing& machine : summary.machines) {
+        const fleet_score& score = measured_score(*machine.entry, measure);
+        for (double value : {score.value, score.has_range ? score.maximum : 0.0}) {
+            if (std::isfinite(value)) {
+                highest = std::max(highest, value);
+            }
+        }
+    }
+    const double top = highest > 0.0 ? nice_ceiling(highest) : 1.0;
+    return {measure, chart_scale(0.0, top, left, left + width, false),
+            overall ? summary.median_overall : summary.median_optimized, baseline};
+}
+
+void draw_panel_frame(svg_canvas& svg, const score_panel& panel, double bottom) {
+    const double top = panel.scale.high();
+    svg.text(panel.scale.pixel(0.0), 12.0, "start", "",
+             panel.measure == fleet_measure::overall ? "Overall result" : "Optimized score");
+    draw_axis_ticks(svg, panel.scale, bottom, {0.0, top / 4.0, top / 2.0, top * 3.0 / 4.0, top});
+}
+
+// The fleet median and the baseline, drawn over the bars.
+void draw_panel_lines(svg_canvas& svg, const score_panel& panel, double bottom) {
+    if (std::isfinite(panel.median)) {
+        const double x = panel.scale.pixel(panel.median);
+        svg.line(x, CHART_TOP, x, bottom, "median", "fleet median " + value_text(panel.median));
+    }
+    if (std::isfinite(panel.baseline)) {
+        const double x = panel.scale.pixel(panel.baseline);
+        svg.line(x, CHART_TOP, x, bottom, "baseline", "baseline " + value_text(panel.baseline));
+    }
+}
+
+void draw_score_bar(svg_canvas& svg, const score_panel& panel, const fleet_score& score, double y,
+                    bool failed) {
+    const double left = panel.scale.pixel(0.0);
+    if (!(std::isfinite(score.value) && score.value > 0.0)) {
+        svg.text(left + 2.0, y + 4.0, "start", "axis", "no value");
+        return;
+    }
+    const char* colour = panel.measure == fleet_measure::overall ? "overall" : "optimized";
+    svg.rectangle(left, y - 5.0, panel.scale.pixel(score.value) - left, 10.0,
+                  failed ? "low" : colour);
+    if (score.has_range && std::isfinite(score.minimum) && std::isfinite(score.maximum)) {
+        svg.whisker(panel.scale.pixel(score.minimum), panel.scale.pixel(score.maximum), y, 4.0,
+                    "whisker");
+    }
+}
+
+std::string score_hover_text(const fleet_entry& entry, fleet_measure measure) {
+    const fleet_score& score = measured_score(entry, measure);
+    std::string text = std::string(measure_name(measure)) + " " + value_text(score.value);
+    if (score.has_range) {
+        text += " (" + std::to_string(entry.repetitions) +
+                " repetitions: " + value_text(score.minimum) + " to " + value_text(score.maximum) +
+                ")";
+    }
+    return text;
+}
+
+chart_scale ratio_scale_of(const fleet_summary& summary, double left, double width) {
+    const double threshold = summary.settings.fail_below;
+    double lowest = threshold > 0.0 ? std::min(1.0, threshold) : 1.0;
+    double highest = 1.0;
+    for (const machine_standing& machine : summary.machines) {
+        const double ratio = measured_ratio(summary, machine);
+        if (std::isfinite(ratio)) {
+            lowest = std::min(lowest, ratio);
+            highest = std::max(highest, ratio);
+        }
+    }
+    // Whole tenths around every ratio, at most from 0 to 3; a ratio beyond is drawn at the edge.
+    lowest = std::max(0.0, std::floor(lowest * 10.0 - 0.5) / 10.0);
+    highest = std::min(3.0, std::ceil(highest * 10.0 + 0.5) / 10.0);
+    return chart_scale(lowest, highest, left, left + width, true);
+}
+
+void draw_ratio_frame(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale,
+                      double bottom) {
+    svg.text(scale.pixel(scale.low()), 12.0, "start", "",
+             std::string("Ratio to ") +
+                 (summary.settings.baseline != nullptr ? "the baseline" : "the fleet median"));
+    draw_axis_ticks(svg, scale, bottom, {scale.low(), 1.0, scale.high()});
+    svg.line(scale.pixel(1.0), CHART_TOP, scale.pixel(1.0), bottom, "reference",
+             "the reference's " + std::string(measure_name(summary.settings.measure)));
+    if (summary.settings.fail_below > 0.0) {
+        const double x = scale.pixel(summary.settings.fail_below);
+        svg.line(x, CHART_TOP, x, bottom, "threshold",
+                 "--fail-below " + ratio_text(summary.settings.fail_below));
+    }
+}
+
+void draw_ratio_mark(svg_canvas& svg, const chart_scale& scale, const machine_standing& machine,
+                     double ratio, double y) {
+    if (!std::isfinite(ratio)) {
+        svg.text(scale.pixel(scale.low()) + 2.0, y + 4.0, "start", "axis", "no ratio");
+        return;
+    }
+    const double x = scale.pixel(ratio);
+    if (machine.below) {
+        svg.rectangle(x - 4.0, y - 4.0, 8.0, 8.0, "low");
+    } else {
+        svg.circle(x, y, 4.0, "dot");
+    }
+    if (machine.outlier) {
+        svg.circle(x, y, 7.0, "ring");
+    }
+}
+
+void put_machine_chart(std::string& out, const fleet_summary& summary) {
+    put(out, "<h2>Scores per machine</h2>\n<p class=\"note\">One row per results file, best ");
+    put(out, measure_name(summary.settings.measure));
+    put(out, " first. Bars: the file's score (the median repetition's); whiskers: lowest to "
+             "highest over its repetitions. Dashed green line: fleet median; solid purple line: "
+             "baseline; orange square: fails validation; orange ring: outlier. Hover over a row "
+             "for its values.</p>\n");
+    const double bottom = CHART_TOP + ROW_HEIGHT * static_cast<double>(summary.machines.size());
+    svg_canvas svg(out, PAGE_WIDTH, static_cast<int>(bottom) + 6, "Scores and ratios per machine");
+    const score_panel overall = score_panel_of(summary, fleet_measure::overall, 280.0, 190.0);
+    const score_panel optimized = score_panel_of(summary, fleet_measure::optimized, 505.0, 190.0);
+    const chart_scale ratios = ratio_scale_of(summary, 735.0, 200.0);
+    svg.text(LABEL_LEFT, 12.0, "start", "", "Machine");
+    svg.text(TIME_LEFT, 12.0, "start", "", "Start (UTC)");
+    draw_panel_frame(svg, overall, bottom);
+    draw_panel_frame(svg, optimized, bottom);
+    draw_ratio_frame(svg, summary, ratios, bottom);
+
+    const fleet_measure measure = summary.settings.measure;
+    for (std::size_t row = 0; row < summary.machines.size(); ++row) {
+        const machine_standing& machine = summary.machines[row];
+        const fleet_entry& entry = *machine.entry;
+        const double ratio = measured_ratio(summary, machine);
+        std::string hover = entry.label + " (" + entry.file_name +
+                            "): " + score_hover_text(entry, fleet_measure::overall) + "; " +
+                            score_hover_text(entry, fleet_measure::optimized) + "; " +
+                            ratio_text(ratio) + " x the reference's " + measure_name(measure);
+        if (machine.below) {
+            hover += "; fails validation";
+        }
+        if (machine.outlier) {
+            hover += "; outlier";
+        }
+        svg.open_group(hover);
+        const double y = row_middle(row);
+        svg.text(LABEL_LEFT, y + 4.0, "start", "", shortened(entry.label, 26));
+        svg.text(TIME_LEFT, y + 4.0, "start", "axis", short_time(entry.start_time));
+        draw_score_bar(svg, overall, entry.overall, y,
+                       machine.below && measure == fleet_measure::overall);
+        draw_score_bar(svg, optimized, entry.optimized, y,
+                       machine.below && measure == fleet_measure::optimized);
+        draw_ratio_mark(svg, ratios, machine, ratio, y);
+        svg.close_group();
+    }
+    draw_panel_lines(svg, overall, bottom);
+    draw_panel_lines(svg, optimized, bottom);
+    svg.finish();
+}
+
+constexpr double KERNEL_LEFT = 56.0;
+constexpr double KERNEL_RIGHT = 950.0;
+constexpr double KERNEL_TOP = 12.0;
+constexpr double KERNEL_BOTTOM = 352.0;
+constexpr int KERNEL_CHART_HEIGHT = 376;
+
+double kernel_x(int kernel) {
+    const double column = (KERNEL_RIGHT - KERNEL_LEFT) / KERNEL_COUNT;
+    return KERNEL_LEFT + column * (kernel + 0.5);
+}
+
+std::string kernel_title(int kernel) {
+    return "kernel " + std::to_string(kernel + 1) + " " + kernel_names[kernel];
+}
+
+// Whole decades around every rate of the chart's job.
+chart_scale kernel_scale(const fleet_summary& summary) {
+    double lowest = INFINITY;
+    double highest = 0.0;
+    for (const machine_standing& machine : summary.machines) {
+        if (machine.kernel_job == nullptr) {
+            continue;
+        }
+        for (double rate : machine.kernel_job->rates) {
+            if (std::isfinite(rate) && rate > 0.0) {
+                lowest = std::min(lowest, rate);
+                highest = std::max(highest, rate);
+            }
+        }
+    }
+    if (!(highest > 0.0)) {
+        lowest = 1.0;
+        highest = 10.0;
+    }
+    const double low = std::pow(10.0, std::floor(std::log10(lowest)));
+    double high = std::pow(10.0, std::ceil(std::log10(highest)));
+    if (high <= low) {
+        high = low * 10.0;
+    }
+    return chart_scale(low, high, KERNEL_BOTTOM, KERNEL_TOP, true);
+}
+
+void draw_kernel_axes(svg_canvas& svg, const chart_scale& scale) {
+    for (double decade = scale.low(); decade <= scale.high() * 1.0001; decade *= 10.0) {
+        const double y = scale.pixel(decade);
+        svg.line(KERNEL_LEFT, y, KERNEL_RIGHT, y, "grid");
+        char label[32];
+        std::snprintf(label, sizeof label, "%g", decade);
+        svg.text(KERNEL_LEFT - 4.0, y + 4.0, "end", "axis", label);
+    }
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        svg.text(kernel_x(k), KERNEL_BOTTOM + 16.0, "middle", "axis", std::to_string(k + 1),
+                 kernel_title(k));
+    }
+    svg.rectangle(KERNEL_LEFT, KERNEL_TOP, KERNEL_RIGHT - KERNEL_LEFT, KERNEL_BOTTOM - KERNEL_TOP,
+                  "frame");
+}
+
+// The colour of a machine, and after the first seven a dash pattern as well.
+std::string colour_class(std::size_t index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "c%zu", index % COLOUR_COUNT);
+    return text;
+}
+
+std::string line_classes(std::size_t index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "line c%zu d%zu", index % COLOUR_COUNT,
+                  index / COLOUR_COUNT % 3);
+    return text;
+}
+
+// Every machine's 24 rates as a line (a gap where the file has no rate), a dot per rate.
+void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale) {
+    for (std::size_t i = 0; i < summary.machines.size(); ++i) {
+        const machine_standing& machine = summary.machines[i];
+        if (machine.kernel_job == nullptr) {
+            continue;
+        }
+        const std::string classes = line_classes(i);
+        std::string points;
+        const auto end_line = [&] {
+            if (!points.empty()) {
+                svg.polyline(points, classes, "", machine.entry->label);
+                points.clear();
+            }
+        };
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            const double rate = machine.kernel_job->rates[k];
+            if (!(std::isfinite(rate) && rate > 0.0)) {
+                end_line();
+                continue;
+            }
+            points += svg_canvas::point(kernel_x(k), scale.pixel(rate));
+        }
+        end_line();
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            const double rate = machine.kernel_job->rates[k];
+            if (std::isfinite(rate) && rate > 0.0) {
+                svg.circle(kernel_x(k), scale.pixel(rate), 2.5, colour_class(i),
+                           machine.entry->label + ", " + kernel_title(k) + ": " + value_text(rate) +
+                               " MFLOPS");
+            }
+        }
+    }
+}
+
+// Per kernel a box from the lower to the upper quartile with the median, whiskers to the
+// lowest and highest rate that is not an outlier, and every outlier as a named ring.
+void draw_distributions(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale) {
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        const kernel_spread& spread = summary.kernels[k];
+        if (spread.count == 0) {
+            continue;
+        }
+        const double x = kernel_x(k);
+        const std::string title = kernel_title(k) + ": " + std::to_string(spread.count) +
+                                  " machines, median " + value_text(spread.median) +
+                                  ", quartiles " + value_text(spread.lower_quartile) + " and " +
+                                  value_text(spread.upper_quartile) + ", whiskers " +
+                                  value_text(spread.lower_whisker) + " to " +
+                                  value_text(spread.upper_whisker) + " MFLOPS";
+        svg.line(x, scale.pixel(spread.lower_whisker), x, scale.pixel(spread.upper_whisker),
+                 "whisker", title);
+        for (double end : {spread.lower_whisker, spread.upper_whisker}) {
+            svg.line(x - 5.0, scale.pixel(end), x + 5.0, scale.pixel(end), "whisker");
+        }
+        const double top = scale.pixel(spread.upper_quartile);
+        svg.rectangle(x - 9.0, top, 18.0, scale.pixel(spread.lower_quartile) - top, "box", title);
+        svg.line(x - 9.0, scale.pixel(spread.median), x + 9.0, scale.pixel(spread.median),
+                 "box-median", title);
+        for (const auto& [entry, rate] : spread.outliers) {
+            svg.circle(x, scale.pixel(rate), 3.5, "ring",
+                       entry->label + ", " + kernel_title(k) + ": " + value_text(rate) +
+                           " MFLOPS, outlier");
+        }
+    }
+}
+
+void put_machine_legend(std::string& out, const fleet_summary& summary) {
+    constexpr int columns = 4;
+    const int rows = static_cast<int>((summary.machines.size() + columns - 1) / columns);
+    svg_canvas svg(out, PAGE_WIDTH, rows * 16 + 4, "Legend: one line per machine");
+    for (std::size_t i = 0; i < summary.machines.size(); ++i) {
+        const double x = 8.0 + 236.0 * static_cast<double>(i % columns);
+        const double y = 10.0 + 16.0 * static_cast<double>(i / columns);
+        svg.line(x, y, x + 28.0, y, line_classes(i));
+        svg.circle(x + 14.0, y, 2.5, colour_class(i));
+        svg.text(x + 34.0, y + 4.0, "start", "", shortened(summary.machines[i].entry->label, 30),
+                 summary.machines[i].entry->label);
+    }
+    svg.finish();
+}
+
+void put_kernel_chart(std::string& out, const fleet_summary& summary) {
+    put(out, "<h2>Kernel rates</h2>\n");
+    if (summary.kernel_job_type.empty()) {
+        put(out, "<p class=\"note\">No file holds a job with kernel rates.</p>\n");
+        return;
+    }
+    put(out, "<p class=\"note\">MFLOPS of the 24 kernels in the ");
+    put_safe(out, kernel_job_name(summary));
+    put(out, " job, on a logarithmic scale. ");
+    if (summary.distribution_view) {
+        put(out, "With more than " + std::to_string(MOST_MACHINES_DRAWN_ONE_BY_ONE) +
+                     " machines, each kernel shows the fleet's distribution: the box spans the "
+                     "middle half of the machines with the median across it, the whiskers reach "
+                     "the lowest and highest rate that is not an outlier, and each outlier (" +
+                     std::to_string(static_cast<int>(OUTLIER_DEVIATIONS)) +
+                     " x 1.4826 x MAD from the median) is a ring named on hover and below.");
+    } else {
+        put(out, "One line per machine; a gap is a rate the file does not have. Hover over a "
+                 "kernel number for its name.");
+    }
+    put(out, "</p>\n");
+    if (!summary.distribution_view) {
+        put_machine_legend(out, summary);
+    }
+    const chart_scale scale = kernel_scale(summary);
+    svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT, "Kernel rates in MFLOPS, logarithmic");
+    draw_kernel_axes(svg, scale);
+    if (summary.distribution_view) {
+        draw_distributions(svg, summary, scale);
+    } else {
+        draw_machine_lines(svg, summary, scale);
+    }
+    svg.finish();
+    if (summary.distribution_view) {
+        put(out, "<ul class=\"note\">\n");
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            if (summary.kernels[k].outliers.empty()) {
+                continue;
+            }
+            put(out, "<li>Kernel ");
+            put_safe(out, std::to_string(k + 1) + " " + kernel_names[k] + ": " +
+                              outlier_names(summary.kernels[k]));
+            put(out, "</li>\n");
+        }
+        put(out, "</ul>\n");
+    }
+}
+
+void put_cell(std::string& out, const std::string& text) {
+    put(out, "<td>");
+    put_safe(out, text);
+    put(out, "</td>");
+}
+
+void put_facts(std::string& out, const fleet_summary& summary) {
+    put(out, "<h2>Facts behind the numbers</h2>\n<p class=\"note\">Shaded rows fail validation. "
+             "Hover over the warnings for their full text");
+    put(out,
+        summary.distribution_view ? " (given for the machines that fail or are outliers)" : "");
+    put(out, ".</p>\n<table>\n<thead><tr><th>Machine</th><th>Start "
+             "(UTC)</th><th>File</th><th>Processor</th><th>Operating system</th><th>ISA "
+             "level</th><th>Version</th><th>Verification</th><th>Warnings</th></tr></thead>\n"
+             "<tbody>\n");
+    for (const machine_standing& machine : summary.machines) {
+        const fleet_entry& entry = *machine.entry;
+        put(out, machine.below ? "<tr class=\"failed\">" : "<tr>");
+        put_cell(out, entry.label);
+        put_cell(out, short_time(entry.start_time));
+        put_cell(out, entry.file_name);
+        put_cell(out, entry.processor);
+        put_cell(out, entry.operating_system);
+        put_cell(out, entry.isa_level);
+        put_cell(out, entry.program_version);
+        put_cell(out, entry.verification);
+        // The full warnings of every machine of a small fleet, and of the machines that stand
+        // out in a large one (a thousand copies of the same warnings would fill the page).
+        const bool explained = !summary.distribution_view || machine.below || machine.outlier;
+        if (entry.warnings.empty()) {
+            put(out, "<td></td>");
+        } else if (!explained) {
+            put_cell(out, warning_kinds(entry));
+        } else {
+            // One line of the hover text per warning.
+            put(out, "<td><span title=\"");
+            for (std::size_t i = 0; i < entry.warnings.size(); ++i) {
+                put(out, i > 0 ? "&#10;" : "");
+                put_safe(out, entry.warnings[i]);
+            }
+            put(out, "\">");
+            put_safe(out, warning_kinds(entry));
+            put(out, "</span></td>");
+        }
+        put(out, "</tr>\n");
+    }
+    put(out, "</tbody>\n</table>\n");
+}
+
+} // namespace
+
+std::string fleet_html_page(const fleet_summary& summary) {
+    std::string out;
+    out.reserve(4096 + summary.machines.size() * 1800);
+    put(out, "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+             "<meta charset=\"utf-8\"/>\n<title>Morvanic fleet report</title>\n<style>\n");
+    put(out, style_sheet);
+    put(out, "</style>\n</head>\n<body>\n<h1>Morvanic fleet report</h1>\n");
+    put_summary(out, summary);
+    put_machine_chart(out, summary);
+    put_kernel_chart(out, summary);
+    put_facts(out, summary);
+    put(out, "</body>\n</html>\n");
+    return out;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The figures a fleet report shows: every machine's ratio to the reference (a baseline file
+// or the fleet median), which machines fail validation or lie far from the rest, the machines
+// in report order, and the spread of every kernel's rate over the fleet.
+
+#include "report/fleet_entry.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Which score validation and the machine order go by.
+enum class fleet_measure {
+    overall,   // the overall result
+    optimized, // the optimized score
+};
+
+// A machine is an outlier when its score differs from the fleet median by more than this
+// many robust standard deviations (1.4826 × the median absolute deviation).
+constexpr double OUTLIER_DEVIATIONS = 3.0;
+// 1.4826 × MAD estimates the standard deviation of normally distributed values.
+constexpr double MAD_TO_STANDARD_DEVIATION = 1.4826;
+// Up to this many machines the kernel chart draws every machine; above it, a distribution
+// per kernel.
+constexpr std::size_t MOST_MACHINES_DRAWN_ONE_BY_ONE = 20;
+
+// What the command line decided about the report.
+struct fleet_settings {
+    fleet_measure measure = fleet_measure::overall;
+    double fail_below = 0.0;               // 0: no validation
+    const fleet_entry* baseline = nullptr; // the reference; null for the fleet median
+    std::size_t unusable_files = 0;        // files given or found that were left out
+};
+
+struct machine_standing {
+    const fleet_entry* entry = nullptr;
+    double overall_ratio = 0.0; // to the reference; NaN when either has no positive value
+    double optimized_ratio = 0.0;
+    bool below = false;   // validation fails: the measured ratio is below fail_below or missing
+    bool outlier = false; // the measured score lies far from the fleet median
+    const fleet_job* kernel_job = nullptr; // the job the kernel chart shows; null if none
+};
+
+// The rates of one kernel over the fleet. The box spans the quartiles of every rate; the
+// whiskers reach the lowest and highest rate that is not an outlier, and at least the box.
+struct kernel_spread {
+    std::size_t count = 0; // machines with a finite, positive rate
+    double lower_whisker = 0.0;
+    double lower_quartile = 0.0;
+    double median = 0.0;
+    double upper_quartile = 0.0;
+    double upper_whisker = 0.0;
+    std::vector<std::pair<const fleet_entry*, double>> outliers; // lowest first
+};
+
+struct fleet_summary {
+    fleet_settings settings;
+    std::vector<machine_standing> machines; // best measured score first
+    double median_overall = 0.0;            // NaN for a fleet without such values
+    double median_optimized = 0.0;
+    double reference_overall = 0.0; // the baseline's or the fleet median
+    double reference_optimized = 0.0;
+    std::string kernel_job_type; // the job whose rates the kernel chart shows; empty if none
+    std::string kernel_job_variant;
+    bool distribution_view = false;
+    kernel_spread kernels[KERNEL_COUNT];
+};
+
+fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
+                              const fleet_settings& settings);
+
+// The median of the finite values (the mean of the middle two for an even count); NaN when
+// there are none.
+double finite_median(std::vector<double> values);
+
+// Whether value lies more than OUTLIER_DEVIATIONS robust standard deviations from median,
+// given the median absolute deviation of the values.
+bool is_outlier(double value, double median, double median_absolute_deviation);
+
+// The machines that fail validation, in report order.
+std::vector<const machine_standing*> machines_below(const fleet_summary& summary);
+
+// The machine's ratio to the reference in the measured score.
+double measured_ratio(const machine_standing& machine, fleet_measure measure);
+
+// The score the settings measure.
+const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measure);

@@ -1,0 +1,104 @@
+#include "report/fleet_wording.h"
+
+#include "report/svg_chart.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+const char* measure_name(fleet_measure measure) {
+    return measure == fleet_measure::overall ? "overall result" : "optimized score";
+}
+
+std::string reference_name(const fleet_summary& summary) {
+    const fleet_entry* baseline = summary.settings.baseline;
+    if (baseline == nullptr) {
+        return "the fleet median";
+    }
+    return "the baseline " + baseline->label + " (" + baseline->file_name + ")";
+}
+
+std::string outlier_rule(const fleet_summary& summary) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s more than %g x %g x MAD from the fleet median",
+                  measure_name(summary.settings.measure), OUTLIER_DEVIATIONS,
+                  MAD_TO_STANDARD_DEVIATION);
+    return text;
+}
+
+std::string short_time(const std::string& start_time) {
+    // yyyy-mm-ddThh:mm:ssZ
+    if (start_time.size() == 20 && start_time[10] == 'T' && start_time[19] == 'Z') {
+        return start_time.substr(0, 10) + " " + start_time.substr(11, 5);
+    }
+    return start_time;
+}
+
+namespace {
+
+// The kind of a warning, from the words the program uses for it.
+const char* warning_kind(const std::string& warning) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"speed changed", "drift"},
+        {"steps of the suite's clock", "short time"},
+        {"is not finite and positive", "bad rate"},
+        {"contention", "contention"},
+        {"busy", "contention"},
+        {"load", "contention"},
+    };
+    for (const auto& [words, kind] : kinds) {
+        if (warning.find(words) != std::string::npos) {
+            return kind;
+        }
+    }
+    return "other";
+}
+
+} // namespace
+
+std::string warning_kinds(const fleet_entry& entry) {
+    std::vector<std::pair<std::string, int>> counts; // in order of first appearance
+    for (const std::string& warning : entry.warnings) {
+        const std::string kind = warning_kind(warning);
+        bool counted = false;
+        for (auto& [name, count] : counts) {
+            if (name == kind) {
+                ++count;
+                counted = true;
+            }
+        }
+        if (!counted) {
+            counts.emplace_back(kind, 1);
+        }
+    }
+    std::string text;
+    for (const auto& [name, count] : counts) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += name;
+        if (count > 1) {
+            text += " x" + std::to_string(count);
+        }
+    }
+    return text;
+}
+
+std::string kernel_job_name(const fleet_summary& summary) {
+    if (summary.kernel_job_type.empty()) {
+        return "";
+    }
+    return summary.kernel_job_type + ", " + summary.kernel_job_variant;
+}
+
+std::string outlier_names(const kernel_spread& spread) {
+    std::string text;
+    for (std::size_t i = 0; i < spread.outliers.size() && i < MOST_OUTLIERS_NAMED; ++i) {
+        text += (i > 0 ? ", " : "") + spread.outliers[i].first->label + " " +
+                value_text(spread.outliers[i].second);
+    }
+    if (spread.outliers.size() > MOST_OUTLIERS_NAMED) {
+        text += " and " + std::to_string(spread.outliers.size() - MOST_OUTLIERS_NAMED) + " more";
+    }
+    return text;
+}
