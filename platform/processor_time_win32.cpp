@@ -44,25 +44,24 @@ double cycles_per_second() {
 
 double thread_cpu_seconds() {
     ULONG64 cycles = 0;
-    if (!QueryThreadCycleTime(GetCurrentThread(), &cycles)) {
+    if (QueryThreadCycleTime(GetCurrentThread(), &cycles)) {
+        const double rate = cycles_per_second();
+        if (rate > 0.0) {
+            return static_cast<double>(cycles) / rate;
+        }
+    }
+    // No cycle counter (some emulators do not have one): the thread times, in 100 ns units.
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
         return -1.0;
     }
-    const double rate = cycles_per_second();
-    if (!(rate > 0.0)) {
-        // No cycle counter (some emulators): the thread times, in 100 ns units.
-        FILETIME created;
-        FILETIME exited;
-        FILETIME kernel;
-        FILETIME user;
-        if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
-            return -1.0;
-        }
-        const auto units = [](const FILETIME& time) {
-            return (static_cast<ULONG64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-        };
-        return static_cast<double>(units(kernel) + units(user)) / 1e7;
-    }
-    return static_cast<double>(cycles) / rate;
+    const auto units = [](const FILETIME& time) {
+        return (static_cast<ULONG64>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return static_cast<double>(units(kernel) + units(user)) / 1e7;
 }
 
 double stolen_processor_seconds() {

@@ -14,14 +14,15 @@
 namespace {
 
 // The scores of two runs differ; everything else must not.
+// Figures and the blanks that pad them to a column, which depend on how many digits they have.
 std::string without_figures(const std::string& text) {
-    return std::regex_replace(text, std::regex("[0-9]+(\\.[0-9]+)?"), "#");
+    return std::regex_replace(text, std::regex("[0-9]+(\\.[0-9]+)? *"), "# ");
 }
 
 // Standard error without the warnings that depend on the machine's load of the moment.
 std::string steady_warnings(const std::string& err) {
     return without_figures(
-        std::regex_replace(err, std::regex(".*the machine's speed changed.*\n"), ""));
+        std::regex_replace(err, std::regex(".*(speed changed|held the processor).*\n"), ""));
 }
 
 constexpr const char* results_line = "Results file: ";

@@ -271,7 +271,7 @@ TEST_F(FleetInput, EachUnusableFileGivesItsReason) {
         {"short.json", edited_alpha("\"kernel\": 24,", "\"kernel\": 24, \"x\": [") + "]",
          "not a JSON document"},
         {"large.json", std::string(RESULTS_FILE_SIZE_LIMIT + 1, ' '), "larger than 16777216 bytes"},
-        {"nul.json", alpha + std::string(1, '\0') + "x",
+        {"nul-byte.json", alpha + std::string(1, '\0') + "x",
          "a NUL byte at offset " + std::to_string(alpha.size())},
     };
     for (const unusable_case& c : cases) {
