@@ -102,16 +102,6 @@ std::vector<std::string> doubts(const compared_files& files) {
     return lines;
 }
 
-// A value as the reports print it; "-" for one that is not finite.
-std::string value_text(double value) {
-    if (!std::isfinite(value)) {
-        return "-";
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", score_precision(value), value);
-    return text;
-}
-
 // Whether the difference of two repeated scores lies within their combined spread.
 bool within_spread(double baseline, double current, const score_spread* a, const score_spread* b) {
     if (a == nullptr || b == nullptr) {

@@ -95,7 +95,9 @@ int check_replaceable(const std::string& file_name) {
     return 0;
 }
 
-int replace_file(const std::string& from, const std::string& to) {
+namespace {
+
+int move_file(const std::string& from, const std::string& to, DWORD flags) {
     std::wstring wide_from;
     std::wstring wide_to;
     if (const int reason = detail::to_utf16(from, wide_from)) {
@@ -104,27 +106,21 @@ int replace_file(const std::string& from, const std::string& to) {
     if (const int reason = detail::to_utf16(to, wide_to)) {
         return reason;
     }
-    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), flags)) {
         return last_error();
     }
     return 0;
 }
 
+} // namespace
+
+int replace_file(const std::string& from, const std::string& to) {
+    return move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 int move_to_new_name(const std::string& from, const std::string& to) {
-    std::wstring wide_from;
-    std::wstring wide_to;
-    if (const int reason = detail::to_utf16(from, wide_from)) {
-        return reason;
-    }
-    if (const int reason = detail::to_utf16(to, wide_to)) {
-        return reason;
-    }
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        return last_error();
-    }
-    return 0;
+    return move_file(from, to, MOVEFILE_WRITE_THROUGH);
 }
 
 int open_file_for_reading(const std::string& file_name, std::FILE** stream) {

@@ -65,13 +65,7 @@ int output_file::commit() {
     if (reason == 0) {
         reason = platform::replace_file(temporary_, target_);
     }
-    if (reason != 0) {
-        discard();
-        return reason;
-    }
-    temporary_.clear();
-    closed_ = false;
-    return 0;
+    return finish_move(reason);
 }
 
 int output_file::commit_as_new() {
@@ -82,6 +76,10 @@ int output_file::commit_as_new() {
     if (reason == EEXIST) {
         return reason; // the caller may try another name
     }
+    return finish_move(reason);
+}
+
+int output_file::finish_move(int reason) {
     if (reason != 0) {
         discard();
         return reason;

@@ -49,6 +49,9 @@ class output_file {
     const std::string& target() const { return target_; }
 
   private:
+    // After the temporary was moved to the target: on failure it is discarded; on success
+    // the object no longer owns it. Returns reason.
+    int finish_move(int reason);
     std::string target_;
     std::string temporary_; // empty when there is none
     std::FILE* stream_ = nullptr;

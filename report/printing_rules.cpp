@@ -1,5 +1,8 @@
 #include "report/printing_rules.h"
 
+#include <cmath>
+#include <cstdio>
+
 const statistic_row statistic_rows[STATISTIC_ROW_COUNT] = {
     {"Maximum", &result_block::maximum},     {"Average", &result_block::average},
     {"Geometric", &result_block::geometric}, {"Harmonic", &result_block::harmonic},
@@ -39,4 +42,13 @@ int print_job_lines(std::FILE* out, const variant_results& variant, int label_wi
         ++lines;
     }
     return lines;
+}
+
+std::string value_text(double value) {
+    if (!std::isfinite(value)) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", score_precision(value), value);
+    return text;
 }

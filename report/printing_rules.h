@@ -6,10 +6,14 @@
 #include "benchmark/engine.h"
 
 #include <cstdio>
+#include <string>
 
 // Decimals with which a score, statistic or rate is printed: 0 above 100, 1 above 10, 2 above
 // 1, otherwise 3 (also for zero, negative values and NaN).
 int score_precision(double value);
+// A value as the reports print it, with the decimals of score_precision; "-" for one that is
+// not finite.
+std::string value_text(double value);
 
 // The statistics of a kernel table, in the order of its rows.
 struct statistic_row {

@@ -18,15 +18,6 @@ std::string coordinate(double value) {
 
 } // namespace
 
-std::string value_text(double value) {
-    if (!std::isfinite(value)) {
-        return "-";
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", score_precision(value), value);
-    return text;
-}
-
 std::string ratio_text(double ratio) {
     if (!std::isfinite(ratio)) {
         return "-";

@@ -3,11 +3,11 @@
 // string, with coordinates in a fixed format (so that a page is the same bytes every time),
 // a hover text (<title>) on anything that stands for a value, and the scales of the axes.
 
+#include "report/printing_rules.h"
+
 #include <string>
 #include <string_view>
 
-// A value as the fleet report prints it: with the decimals of a score ("-" without a value).
-std::string value_text(double value);
 // A ratio with two decimals ("-" without a value).
 std::string ratio_text(double ratio);
 
