@@ -1,16 +1,16 @@
 #include "app/fleet_report_command.h"
 
-#include "app/fleet_reading.h"
 #include "app/front_end.h"
 #include "app/print_text.h"
 #include "app/standard_output.h"
-#include "report/fleet_page.h"
-#include "report/fleet_statistics.h"
-#include "report/fleet_table.h"
-#include "report/fleet_wording.h"
+#include "fleet/fleet_page.h"
+#include "fleet/fleet_reading.h"
+#include "fleet/fleet_statistics.h"
+#include "fleet/fleet_table.h"
+#include "fleet/fleet_wording.h"
+#include "fleet/svg_chart.h"
 #include "report/markup_text.h"
 #include "report/output_file.h"
-#include "report/svg_chart.h"
 
 #include <cerrno>
 #include <cstring>

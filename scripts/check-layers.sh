@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The layers, top to
-# bottom: app -> report -> benchmark -> kernels -> records, platform. A layer may include
+# bottom: app -> fleet -> report -> benchmark -> kernels -> records, platform. A layer may include
 # its own headers and those of any layer below it; records and platform include only their
 # own. Prints one line per wrong-way include.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-declare -A rank=([app]=5 [report]=4 [benchmark]=3 [kernels]=2 [records]=1 [platform]=1)
+declare -A rank=([app]=6 [fleet]=5 [report]=4 [benchmark]=3 [kernels]=2 [records]=1 [platform]=1)
 
 status=0
 for layer in "${!rank[@]}"; do

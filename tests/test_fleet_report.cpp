@@ -2,12 +2,12 @@
 // validation at the --fail-below boundary, the switch to distributions, unusable input, the
 // command's exit statuses and its options.
 
-#include "app/fleet_reading.h"
 #include "app/fleet_report_command.h"
 #include "app/options.h"
-#include "report/fleet_page.h"
-#include "report/fleet_statistics.h"
-#include "report/fleet_table.h"
+#include "fleet/fleet_page.h"
+#include "fleet/fleet_reading.h"
+#include "fleet/fleet_statistics.h"
+#include "fleet/fleet_table.h"
 #include "report/markup_text.h"
 #include "report/results_file.h"
 #include "report_snapshots.h"

@@ -2,7 +2,7 @@
 // The words that the fleet page and its text twin share: names of the measures, the
 // reference, the rules, and the short forms of times and warnings.
 
-#include "report/fleet_statistics.h"
+#include "fleet/fleet_statistics.h"
 
 #include <string>
 

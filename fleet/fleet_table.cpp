@@ -1,8 +1,8 @@
-#include "report/fleet_table.h"
+#include "fleet/fleet_table.h"
 
-#include "report/fleet_wording.h"
+#include "fleet/fleet_wording.h"
+#include "fleet/svg_chart.h"
 #include "report/markup_text.h"
-#include "report/svg_chart.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "report/fleet_wording.h"
+#include "fleet/fleet_wording.h"
 
-#include "report/svg_chart.h"
+#include "fleet/svg_chart.h"
 
 #include <cstdio>
 #include <utility>

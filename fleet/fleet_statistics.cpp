@@ -1,4 +1,4 @@
-#include "report/fleet_statistics.h"
+#include "fleet/fleet_statistics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "report/svg_chart.h"
+#include "fleet/svg_chart.h"
 
 #include "report/markup_text.h"
 #include "report/printing_rules.h"

@@ -3,7 +3,7 @@
 // marks, the spread of every kernel's rate, and the facts of every file, in aligned columns.
 // Also what the command prints to the console.
 
-#include "report/fleet_statistics.h"
+#include "fleet/fleet_statistics.h"
 
 #include <string>
 

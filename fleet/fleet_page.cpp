@@ -1,8 +1,8 @@
-#include "report/fleet_page.h"
+#include "fleet/fleet_page.h"
 
-#include "report/fleet_wording.h"
+#include "fleet/fleet_wording.h"
+#include "fleet/svg_chart.h"
 #include "report/markup_text.h"
-#include "report/svg_chart.h"
 
 #include <algorithm>
 #include <cmath>

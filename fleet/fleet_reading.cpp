@@ -1,4 +1,4 @@
-#include "app/fleet_reading.h"
+#include "fleet/fleet_reading.h"
 
 #include "benchmark/run_record.h"
 #include "platform/directory_listing.h"

@@ -3,7 +3,7 @@
 // or the fleet median), which machines fail validation or lie far from the rest, the machines
 // in report order, and the spread of every kernel's rate over the fleet.
 
-#include "report/fleet_entry.h"
+#include "fleet/fleet_entry.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 // kernel rates (machine by machine for a small fleet, as a distribution per kernel for a
 // large one), and the facts behind the numbers.
 
-#include "report/fleet_statistics.h"
+#include "fleet/fleet_statistics.h"
 
 #include <string>
 
