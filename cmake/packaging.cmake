@@ -1,6 +1,7 @@
 # Installation and the release packages: a ZIP for Windows, a TGZ and a DEB for Linux.
 # Package names: morvanic-benchmark-<version>-win64.zip, morvanic-benchmark-<version>-Linux.tar.gz
-# and morvanic-benchmark_<version>_<architecture>.deb, the version from project().
+# (x86-64), morvanic-benchmark-<version>-Linux-aarch64.tar.gz and
+# morvanic-benchmark_<version>_<architecture>.deb (amd64, arm64), the version from project().
 
 include(GNUInstallDirs)
 
@@ -45,12 +46,26 @@ if(WIN32)
     endif()
 else()
     set(CPACK_GENERATOR TGZ DEB)
+    # The x86-64 packages keep their plain names; another architecture's carry its name
+    # (morvanic-benchmark-<version>-Linux-aarch64.tar.gz), so both can lie side by side.
+    if(NOT MORVANIC_ARCHITECTURE STREQUAL "x86_64")
+        set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
+    endif()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # The C and C++ runtime dependencies, with their versions, from dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    if(CMAKE_CROSSCOMPILING AND MORVANIC_ARCHITECTURE STREQUAL "aarch64")
+        # CPack asks dpkg for the architecture, which names the build machine's, and
+        # dpkg-shlibdeps finds only the cross runtime's packages (libc6-arm64-cross, ...).
+        # So the relations are stated: GCC 12's C++ runtime and the newest glibc symbol
+        # version the program uses (scripts/check-packages.sh holds the program to it).
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.35), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+    endif()
 endif()
 
 include(CPack)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the packages that scripts/package.sh left in dist/ (or the folder given): unpacks
-# the Windows ZIP and the Linux TGZ into temporary folders and starts the program from each
-# (the .exe under Wine), unpacks the DEB into a scratch root with dpkg -x and starts it from
-# there; checks the DEB's metadata and that the packed .exe kept its resources.
+# the Windows ZIP and the Linux TGZs into temporary folders and starts the program from each
+# (the .exe under Wine, the Arm program under qemu-user), unpacks the DEBs into scratch roots
+# with dpkg -x and starts them from there; checks the DEBs' metadata and that the packed .exe
+# kept its resources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist="${1:-$root/dist}"
@@ -70,29 +71,53 @@ grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" ||
     fail "ZIP: the .exe has no version resource for $version"
 grep -qF "<longPathAware" <<<"$resources" || fail "ZIP: the .exe has no manifest"
 
-echo "== $(basename "$tgz")"
-mkdir "$scratch/tgz"
-tar -xzf "$tgz" -C "$scratch/tgz"
-folder="$scratch/tgz/morvanic-benchmark-$version-Linux"
-has TGZ "$folder/share/doc/morvanic-benchmark/README.md"
-probe TGZ "$folder/bin/morvanic-benchmark"
+# check_linux <label> <tgz> <folder in it> <deb> <debian architecture> [launcher]
+check_linux() {
+    local label="$1" tgz="$2" top="$3" deb="$4" debian_architecture="$5"
+    shift 5
+    echo "== $(basename "$tgz")"
+    mkdir "$scratch/$label-tgz"
+    tar -xzf "$tgz" -C "$scratch/$label-tgz"
+    local folder="$scratch/$label-tgz/$top"
+    has "$label TGZ" "$folder/share/doc/morvanic-benchmark/README.md"
+    probe "$label TGZ" "$folder/bin/morvanic-benchmark" "$@"
 
-echo "== $(basename "$deb")"
-dpkg-deb -I "$deb"
-field() {
-    dpkg-deb -f "$deb" "$1"
+    echo "== $(basename "$deb")"
+    dpkg-deb -I "$deb"
+    field() {
+        dpkg-deb -f "$deb" "$1"
+    }
+    [ "$(field Package)" = morvanic-benchmark ] || fail "$label DEB: Package is $(field Package)"
+    [ "$(field Version)" = "$version" ] || fail "$label DEB: Version is $(field Version)"
+    [ "$(field Architecture)" = "$debian_architecture" ] ||
+        fail "$label DEB: Architecture is $(field Architecture)"
+    [[ "$(field Maintainer)" == "Morvanic benchmark project <"*">" ]] ||
+        fail "$label DEB: Maintainer is $(field Maintainer)"
+    # The C and C++ runtime packages with their minimum versions.
+    for runtime in libc6 libstdc++6; do
+        [[ "$(field Depends)" == *"$runtime (>= "* ]] ||
+            fail "$label DEB: Depends lacks $runtime: $(field Depends)"
+    done
+    dpkg -x "$deb" "$scratch/$label-deb-root"
+    local program="$scratch/$label-deb-root/usr/bin/morvanic-benchmark"
+    has "$label DEB" "$scratch/$label-deb-root/usr/share/doc/morvanic-benchmark/README.md"
+    probe "$label DEB" "$program" "$@"
+    # The glibc the package asks for must hold every symbol version the program uses.
+    local wanted needed
+    wanted=$(field Depends | sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p')
+    needed=$(LC_ALL=C "$objdump" -T "$program" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' |
+        sort -V | tail -1)
+    [ "$(printf '%s\n%s\n' "$needed" "$wanted" | sort -V | tail -1)" = "$wanted" ] ||
+        fail "$label DEB: the program needs glibc $needed, the package asks for libc6 >= $wanted"
 }
-[ "$(field Package)" = morvanic-benchmark ] || fail "DEB: Package is $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "DEB: Version is $(field Version)"
-[ "$(field Architecture)" = "$architecture" ] || fail "DEB: Architecture is $(field Architecture)"
-[[ "$(field Maintainer)" == "Morvanic benchmark project <"*">" ]] ||
-    fail "DEB: Maintainer is $(field Maintainer)"
-# dpkg-shlibdeps names the C and C++ runtime packages with their minimum versions.
-for runtime in libc6 libstdc++6; do
-    [[ "$(field Depends)" == *"$runtime (>= "* ]] || fail "DEB: Depends lacks $runtime: $(field Depends)"
-done
-dpkg -x "$deb" "$scratch/deb-root"
-has DEB "$scratch/deb-root/usr/share/doc/morvanic-benchmark/README.md"
-probe DEB "$scratch/deb-root/usr/bin/morvanic-benchmark"
+
+objdump=objdump
+check_linux x86-64 "$tgz" "morvanic-benchmark-$version-Linux" "$deb" "$architecture"
+
+arm_tgz=$(one_package "morvanic-benchmark-$version-Linux-aarch64.tar.gz")
+arm_deb=$(one_package "morvanic-benchmark_${version}_arm64.deb")
+objdump=aarch64-linux-gnu-objdump
+check_linux arm64 "$arm_tgz" "morvanic-benchmark-$version-Linux-aarch64" "$arm_deb" arm64 \
+    qemu-aarch64 -L /usr/aarch64-linux-gnu
 
 echo "check-packages: all packages of version $version run"

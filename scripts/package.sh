@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release packages of both platforms into dist/: the Windows ZIP (cross-compiled
-# with mingw-w64) and the Linux TGZ and DEB, all named with the version set in
-# CMakeLists.txt. Installs what a fresh machine lacks first (as root on Debian).
+# Builds the release packages into dist/: the Windows ZIP (cross-compiled with mingw-w64), the
+# Linux x86-64 TGZ and DEB, and the 64-bit Arm Linux TGZ and DEB (cross-compiled with
+# Debian's aarch64 cross compiler), all named with the version set in CMakeLists.txt.
+# Installs what a fresh machine lacks first (as root on Debian).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -28,5 +29,7 @@ echo "== Windows package (ZIP)"
 package "$root/build-package-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 echo "== Linux packages (TGZ, DEB)"
 package "$root/build-package"
+echo "== Linux 64-bit Arm packages (TGZ, DEB)"
+package "$root/build-package-arm" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 echo "== packages in $dist"
 ls -l "$dist"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing need and a fresh machine may lack. With
 # --windows it also installs the mingw-w64 cross compiler and Wine; with --packages
-# everything scripts/package.sh needs: the Windows tools, and dpkg-shlibdeps and file for
+# everything scripts/package.sh needs: the Windows and Arm tools, and dpkg-shlibdeps and file for
 # the Debian package's dependencies; with --fleet the real tools of the fleet tests: Slurm
-# (slurmctld, slurmd, slurm-client), munge, ansible-core and python3-jsonschema. With
+# (slurmctld, slurmd, slurm-client), munge, ansible-core and python3-jsonschema; with --arm
+# the 64-bit Arm cross compiler and qemu-user, which runs the Arm programs here. With
 # --browser, or under CI (CI=true), it installs Chromium, which the fleet report's page test
 # draws the page with.
 set -euo pipefail
@@ -11,6 +12,7 @@ set -euo pipefail
 windows=0
 packages=0
 fleet=0
+arm=0
 browser=0
 if [ "${CI:-}" = "true" ]; then
     browser=1
@@ -18,8 +20,9 @@ fi
 for argument in "$@"; do
     case "$argument" in
     --windows) windows=1 ;;
-    --packages) windows=1 packages=1 ;;
+    --packages) windows=1 arm=1 packages=1 ;;
     --fleet) fleet=1 ;;
+    --arm) arm=1 ;;
     --browser) browser=1 ;;
     *)
         echo "setup: unknown option $argument" >&2
@@ -42,6 +45,10 @@ fi
 if [ "$windows" = 1 ]; then
     command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64)
     command -v wine >/dev/null || need+=(wine wine64)
+fi
+if [ "$arm" = 1 ]; then
+    command -v aarch64-linux-gnu-g++ >/dev/null || need+=(g++-aarch64-linux-gnu)
+    command -v qemu-aarch64 >/dev/null || need+=(qemu-user)
 fi
 if [ "$packages" = 1 ]; then
     command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

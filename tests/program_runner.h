@@ -36,6 +36,17 @@ inline std::string program_path() {
     return path;
 }
 
+// The start of a command line that runs the program: its quoted path, after the emulator of
+// a cross build for another processor (qemu-user), which has no way to start the program on
+// its own when the test runs in it too.
+inline std::string program_command() {
+    std::string emulator;
+#ifdef MORVANIC_PROGRAM_EMULATOR
+    emulator = std::string(MORVANIC_PROGRAM_EMULATOR) + " ";
+#endif
+    return emulator + "\"" + program_path() + "\"";
+}
+
 // Runs a UTF-8 command line through the system's shell and returns the program's exit
 // status. A file size limit (POSIX only) is set as prlimit or ulimit would set it, signal
 // and all: the program itself must turn the signal into a failed write.
@@ -146,7 +157,7 @@ class EndToEnd : public ::testing::Test {
         const std::string err_redirect =
             setup.error_into_output ? " 2>&1" : " 2>" + in_quotes(utf8_of(err));
         std::string command =
-            in_quotes(program_path()) + " " + arguments + " >" + in_quotes(out_name) + err_redirect;
+            program_command() + " " + arguments + " >" + in_quotes(out_name) + err_redirect;
 #ifdef _WIN32
         // cmd /c drops the first and the last quote of a line that starts with one.
         command = in_quotes(command);
