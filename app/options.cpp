@@ -3,6 +3,7 @@
 #include "app/option_table.h"
 
 #include "platform/file_system.h"
+#include "platform/processor_features.h"
 #include "records/run_settings.h"
 
 #include <cerrno>
@@ -36,6 +37,17 @@ parse_outcome bad_input(parse_outcome outcome, std::string message) {
 // on many programs, so it does not count).
 bool looks_like_option(const char* argument) {
     return argument[0] == '-' && argument[1] != '\0';
+}
+
+// "auto, x86-64, x86-64-v3 or x86-64-v4": what --isa takes, from this build's levels.
+std::string isa_choices() {
+    std::string text = "auto";
+    const int count = platform::isa_level_count();
+    for (int level = 0; level < count; ++level) {
+        text += level + 1 < count ? ", " : " or ";
+        text += platform::isa_level_name(level);
+    }
+    return text;
 }
 
 } // namespace
@@ -167,16 +179,14 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             }
             params.results_dir = value;
         } else if (is(argument, "--isa")) {
-            platform::isa_level level{};
+            const std::optional<platform::isa_level> level = platform::isa_level_from_name(value);
             if (is(value, "auto")) {
                 params.isa.reset();
-            } else if (platform::isa_level_from_name(value, &level)) {
+            } else if (level) {
                 params.isa = level;
             } else {
                 return bad_input(std::move(outcome),
-                                 std::string("option --isa needs auto, x86-64, x86-64-v3 or "
-                                             "x86-64-v4, not \"") +
-                                     value + "\"");
+                                 "option --isa needs " + isa_choices() + ", not \"" + value + "\"");
             }
         } else { // -j, strtol rules: 0 (automatic) when there are no digits
             errno = 0;

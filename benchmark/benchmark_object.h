@@ -25,7 +25,7 @@ using thread_starter = platform::thread* (*)(platform::thread_function function,
 struct run_environment {
     const suite_instance* instances[BUILD_VARIANT_COUNT] = {
         &suite_unoptimized::instance, // VARIANT_NON_OPTIMIZED
-        &suite_optimized::instance,   // VARIANT_OPTIMIZED, the x86-64 baseline until chosen
+        &suite_optimized::instance,   // VARIANT_OPTIMIZED, the baseline level until chosen
     };
     thread_starter start_thread = platform::start_thread;
     // Seconds of a fixed piece of work, measured before and after every job.

@@ -159,11 +159,11 @@ TEST(Options, IsaForcesALevelOrLeavesTheChoiceToTheMachine) {
     } cases[] = {
         {{}, std::nullopt},
         {{"--isa", "auto"}, std::nullopt},
-        {{"--isa", "x86-64"}, platform::ISA_X86_64},
-        {{"--isa", "x86-64-v3"}, platform::ISA_X86_64_V3},
-        {{"--isa", "x86-64-v4"}, platform::ISA_X86_64_V4},
+        {{"--isa", "x86-64"}, 0},
+        {{"--isa", "x86-64-v3"}, 1},
+        {{"--isa", "x86-64-v4"}, 2},
         {{"--isa", "x86-64", "--isa", "auto"}, std::nullopt},
-        {{"--isa", "x86-64-v3", "-w"}, platform::ISA_X86_64_V3},
+        {{"--isa", "x86-64-v3", "-w"}, 1},
         // Whole arguments only: an attached value is no option and ends parsing.
         {{"--isa=x86-64", "--isa", "x86-64-v3"}, std::nullopt},
     };
