@@ -3,6 +3,7 @@
 #include "benchmark/run_record.h"
 
 #include "benchmark/benchmark_object.h"
+#include "platform/processor_features.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,7 @@ program_record program_of(const benchmark* object) {
 machine_record machine_of(const benchmark* object) {
     machine_record machine;
     machine.cpu = object->cpu_name;
+    machine.architecture = platform::architecture_name();
     machine.logical_processors = object->info.core_count;
     machine.facts = platform::read_machine_facts();
     return machine;

@@ -29,6 +29,8 @@ struct program_record {
 struct machine_record {
     std::string host; // the name the machine gives itself; empty when unknown
     std::string cpu;
+    // The processor architecture the program was built for and ran on: "x86-64", "aarch64".
+    std::string architecture;
     int logical_processors = 0;
     platform::machine_facts facts; // read when the run ended
 

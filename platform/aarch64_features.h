@@ -26,10 +26,10 @@ namespace hwcap_bit {
 constexpr std::uint64_t FP = 1u << 0;
 constexpr std::uint64_t ASIMD = 1u << 1;
 constexpr std::uint64_t CRC32 = 1u << 7;
-constexpr std::uint64_t ATOMICS = 1u << 8;  // Armv8.1 large system extensions
-constexpr std::uint64_t FPHP = 1u << 9;     // half-precision floating point
-constexpr std::uint64_t ASIMDHP = 1u << 10; // half-precision Advanced SIMD
-constexpr std::uint64_t CPUID = 1u << 11;   // the kernel emulates reading MIDR_EL1 and friends
+constexpr std::uint64_t ATOMICS = 1u << 8;   // Armv8.1 large system extensions
+constexpr std::uint64_t FPHP = 1u << 9;      // half-precision floating point
+constexpr std::uint64_t ASIMDHP = 1u << 10;  // half-precision Advanced SIMD
+constexpr std::uint64_t CPUID = 1u << 11;    // the kernel emulates reading MIDR_EL1 and friends
 constexpr std::uint64_t ASIMDRDM = 1u << 12; // Armv8.1 rounding double multiply
 constexpr std::uint64_t SVE = 1u << 22;
 } // namespace hwcap_bit

@@ -22,9 +22,9 @@ struct implementer_entry {
 
 // The implementer codes of the Arm architecture's MIDR register.
 constexpr implementer_entry implementers[] = {
-    {0x41, "Arm"},      {0x42, "Broadcom"}, {0x43, "Cavium"},  {0x46, "Fujitsu"},
-    {0x48, "HiSilicon"}, {0x4e, "NVIDIA"},  {0x50, "Applied Micro"}, {0x51, "Qualcomm"},
-    {0x61, "Apple"},    {0x6d, "Microsoft"}, {0xc0, "Ampere"},
+    {0x41, "Arm"},       {0x42, "Broadcom"},  {0x43, "Cavium"},        {0x46, "Fujitsu"},
+    {0x48, "HiSilicon"}, {0x4e, "NVIDIA"},    {0x50, "Applied Micro"}, {0x51, "Qualcomm"},
+    {0x61, "Apple"},     {0x6d, "Microsoft"}, {0xc0, "Ampere"},
 };
 
 struct part_entry {
@@ -35,24 +35,18 @@ struct part_entry {
 
 // The cores found in servers and cloud instances, and the common ones of boards and laptops.
 constexpr part_entry parts[] = {
-    {0x41, 0xd03, "Cortex-A53"},    {0x41, 0xd04, "Cortex-A35"},
-    {0x41, 0xd05, "Cortex-A55"},    {0x41, 0xd07, "Cortex-A57"},
-    {0x41, 0xd08, "Cortex-A72"},    {0x41, 0xd09, "Cortex-A73"},
-    {0x41, 0xd0a, "Cortex-A75"},    {0x41, 0xd0b, "Cortex-A76"},
-    {0x41, 0xd0c, "Neoverse-N1"},   {0x41, 0xd0d, "Cortex-A77"},
-    {0x41, 0xd40, "Neoverse-V1"},   {0x41, 0xd41, "Cortex-A78"},
-    {0x41, 0xd44, "Cortex-X1"},     {0x41, 0xd46, "Cortex-A510"},
-    {0x41, 0xd47, "Cortex-A710"},   {0x41, 0xd48, "Cortex-X2"},
-    {0x41, 0xd49, "Neoverse-N2"},   {0x41, 0xd4a, "Neoverse-E1"},
-    {0x41, 0xd4b, "Cortex-A78C"},   {0x41, 0xd4d, "Cortex-A715"},
-    {0x41, 0xd4e, "Cortex-X3"},     {0x41, 0xd4f, "Neoverse-V2"},
-    {0x41, 0xd80, "Cortex-A520"},   {0x41, 0xd81, "Cortex-A720"},
-    {0x41, 0xd82, "Cortex-X4"},     {0x41, 0xd84, "Neoverse-V3"},
-    {0x41, 0xd8e, "Neoverse-N3"},   {0x43, 0x0a1, "ThunderX"},
-    {0x43, 0x0af, "ThunderX2"},     {0x46, 0x001, "A64FX"},
-    {0x48, 0xd01, "Kunpeng-920"},   {0x4e, 0x004, "Carmel"},
-    {0x50, 0x000, "X-Gene"},        {0x51, 0xc00, "Falkor"},
-    {0xc0, 0xac3, "Ampere-1"},      {0xc0, 0xac4, "Ampere-1a"},
+    {0x41, 0xd03, "Cortex-A53"},  {0x41, 0xd04, "Cortex-A35"},  {0x41, 0xd05, "Cortex-A55"},
+    {0x41, 0xd07, "Cortex-A57"},  {0x41, 0xd08, "Cortex-A72"},  {0x41, 0xd09, "Cortex-A73"},
+    {0x41, 0xd0a, "Cortex-A75"},  {0x41, 0xd0b, "Cortex-A76"},  {0x41, 0xd0c, "Neoverse-N1"},
+    {0x41, 0xd0d, "Cortex-A77"},  {0x41, 0xd40, "Neoverse-V1"}, {0x41, 0xd41, "Cortex-A78"},
+    {0x41, 0xd44, "Cortex-X1"},   {0x41, 0xd46, "Cortex-A510"}, {0x41, 0xd47, "Cortex-A710"},
+    {0x41, 0xd48, "Cortex-X2"},   {0x41, 0xd49, "Neoverse-N2"}, {0x41, 0xd4a, "Neoverse-E1"},
+    {0x41, 0xd4b, "Cortex-A78C"}, {0x41, 0xd4d, "Cortex-A715"}, {0x41, 0xd4e, "Cortex-X3"},
+    {0x41, 0xd4f, "Neoverse-V2"}, {0x41, 0xd80, "Cortex-A520"}, {0x41, 0xd81, "Cortex-A720"},
+    {0x41, 0xd82, "Cortex-X4"},   {0x41, 0xd84, "Neoverse-V3"}, {0x41, 0xd8e, "Neoverse-N3"},
+    {0x43, 0x0a1, "ThunderX"},    {0x43, 0x0af, "ThunderX2"},   {0x46, 0x001, "A64FX"},
+    {0x48, 0xd01, "Kunpeng-920"}, {0x4e, 0x004, "Carmel"},      {0x50, 0x000, "X-Gene"},
+    {0x51, 0xc00, "Falkor"},      {0xc0, 0xac3, "Ampere-1"},    {0xc0, 0xac4, "Ampere-1a"},
 };
 
 const char* implementer_name(unsigned code) {
@@ -106,8 +100,7 @@ std::string processor_id_name(processor_id id) {
     char text[64];
     const char* implementer = implementer_name(id.implementer);
     if (implementer == nullptr) {
-        std::snprintf(text, sizeof text, "implementer 0x%02x part 0x%03x", id.implementer,
-                      id.part);
+        std::snprintf(text, sizeof text, "implementer 0x%02x part 0x%03x", id.implementer, id.part);
         return text;
     }
     for (const part_entry& entry : parts) {

@@ -455,6 +455,11 @@ void results_fields(Io& io, Repetition& repetition, const program_record& progra
 template <typename Io, typename Machine> void machine_fields(Io& io, Machine& machine) {
     io.text_if_known("host", machine.host);
     io.text("cpu", machine.cpu, required_key);
+    if constexpr (Io::reading) {
+        // Files from before the key existed were all written by x86-64 programs.
+        machine.architecture = "x86-64";
+    }
+    io.text_if_known("architecture", machine.architecture);
     io.integer("logical_processors", machine.logical_processors, optional_key, thread_range);
     io.object("operating_system", optional_key, [&](auto& system) {
         system.text("name", machine.facts.system_name);

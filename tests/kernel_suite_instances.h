@@ -3,16 +3,17 @@
 // checks on each and compare their results.
 //
 // An optimized instance built for a level above this processor's (x86-64-v4 code on a
-// machine without AVX-512, say) must not run here. The kernel tests iterate suite_instances,
-// those this machine runs; every comparison of an optimized level with the unoptimized
-// instance is an OptimizedLevel test of its own, which reports a level it cannot run as
-// skipped, with the reason.
+// machine without AVX-512, SVE code on an Arm processor without SVE) must not run here. The kernel
+// tests iterate suite_instances, those this machine runs; every comparison of an optimized level
+// with the unoptimized instance is an OptimizedLevel test of its own, which reports a level it
+// cannot run as skipped, with the reason.
 
 #include "benchmark/optimized_instances.h"
 #include "kernels/suite.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ class OptimizedLevel : public ::testing::TestWithParam<platform::isa_level> {
 inline std::string
 optimized_level_test_name(const ::testing::TestParamInfo<platform::isa_level>& info) {
     std::string name = platform::isa_level_name(info.param);
+    // A test name holds letters, digits and underscores only ("armv8_2_a_sve").
     for (char& c : name) {
-        c = c == '-' ? '_' : c;
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }
     return name;
 }

@@ -3,6 +3,7 @@
 
 #include "app/options.h"
 #include "platform/file_system.h"
+#include "platform/processor_features.h"
 
 #include <gtest/gtest.h>
 
@@ -153,19 +154,22 @@ TEST(Options, BackslashEndsADirectoryNameWhereItSeparatesDirectories) {
 }
 
 TEST(Options, IsaForcesALevelOrLeavesTheChoiceToTheMachine) {
+    // The levels of this build: x86-64, x86-64-v3, x86-64-v4 or armv8-a, armv8.2-a+sve.
+    const int top = platform::isa_level_count() - 1;
+    const std::string lowest = platform::isa_level_name(0);
+    const std::string highest = platform::isa_level_name(top);
     const struct {
         std::vector<const char*> arguments;
         std::optional<platform::isa_level> isa; // none: auto
     } cases[] = {
         {{}, std::nullopt},
         {{"--isa", "auto"}, std::nullopt},
-        {{"--isa", "x86-64"}, 0},
-        {{"--isa", "x86-64-v3"}, 1},
-        {{"--isa", "x86-64-v4"}, 2},
-        {{"--isa", "x86-64", "--isa", "auto"}, std::nullopt},
-        {{"--isa", "x86-64-v3", "-w"}, 1},
+        {{"--isa", lowest.c_str()}, 0},
+        {{"--isa", highest.c_str()}, top},
+        {{"--isa", lowest.c_str(), "--isa", "auto"}, std::nullopt},
+        {{"--isa", highest.c_str(), "-w"}, top},
         // Whole arguments only: an attached value is no option and ends parsing.
-        {{"--isa=x86-64", "--isa", "x86-64-v3"}, std::nullopt},
+        {{"--isa=x86-64", "--isa", highest.c_str()}, std::nullopt},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};
@@ -173,6 +177,11 @@ TEST(Options, IsaForcesALevelOrLeavesTheChoiceToTheMachine) {
         parse_outcome outcome = parse_options(static_cast<int>(argv.size()), argv.data());
         ASSERT_EQ(outcome.action, parse_action::run) << c.arguments.size();
         EXPECT_EQ(outcome.params.isa, c.isa) << c.arguments.size();
+    }
+    // Every level by its name.
+    for (platform::isa_level level = 0; level <= top; ++level) {
+        const char* argv[] = {"morvanic-benchmark", "--isa", platform::isa_level_name(level)};
+        EXPECT_EQ(parse_options(3, argv).params.isa, level) << argv[2];
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -22,8 +23,11 @@ TEST(ProcessorFeatures, EveryLevelHasOneNameThatLeadsBackToIt) {
     }
     EXPECT_EQ(platform::isa_level_from_name("auto"), std::nullopt);
     EXPECT_EQ(platform::isa_level_from_name(""), std::nullopt);
-    // The baseline carries the architecture's name.
-    EXPECT_STREQ(platform::isa_level_name(0), platform::architecture_name());
+    // The architecture's name is that of no level but the baseline's, if any: "x86-64" is
+    // both, "aarch64" only the architecture.
+    const std::optional<platform::isa_level> named =
+        platform::isa_level_from_name(platform::architecture_name());
+    EXPECT_TRUE(!named.has_value() || *named == 0);
 }
 
 TEST(ProcessorFeatures, TheBaselineAndEveryLevelUpToTheHighestRunHereAndNoOther) {

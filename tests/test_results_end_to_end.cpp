@@ -1,6 +1,7 @@
 // The results options of the real program: the results file of a workstation run against
 // its text report, --version, --repeat with its spread lines, and --compare of real files.
 
+#include "platform/processor_features.h"
 #include "records/job_kinds.h"
 #include "records/suite_shape.h"
 #include "report/printing_rules.h"
@@ -159,6 +160,7 @@ void expect_documented_keys(const json& document) {
         {"/program/optimized_instruction_set", kind::text},
         {"/program/target_platform", kind::text},
         {"/machine/cpu", kind::text},
+        {"/machine/architecture", kind::text},
         {"/machine/logical_processors", kind::integer},
         {"/machine/operating_system/name", kind::text},
         {"/machine/operating_system/version", kind::text},
@@ -189,6 +191,7 @@ void expect_documented_keys(const json& document) {
         EXPECT_TRUE(is_kind(document.at(at), expected)) << pointer << ": " << document.at(at);
     }
     EXPECT_EQ(document.at("schema_version"), 1);
+    EXPECT_EQ(document.at("machine").at("architecture"), platform::architecture_name());
     const std::pair<const char*, kind> job_keys[] = {
         {"type", kind::text},
         {"build_variant", kind::text},
@@ -355,7 +358,8 @@ TEST_F(EndToEnd, VersionPrintsOneLineAndRunsNothing) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("morvanic-benchmark 3.0.0 (", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("; optimized -O"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(" for x86-64"), std::string::npos) << "the level: " << result.out;
+    const std::string level = platform::isa_level_name(platform::highest_runnable_isa_level());
+    EXPECT_NE(result.out.find(" for " + level + ","), std::string::npos) << level << result.out;
     EXPECT_NE(result.out.find(", non-optimized -O0"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line: " << result.out;
     EXPECT_TRUE(directory_is_empty());

@@ -161,6 +161,7 @@ run_record full_record(bool repeated) {
         "3.0.0", "GCC 12.2.0 x86_64-linux-gnu", {"-O0 -x", "-O3 -x"}, "x86-64-v3", "Linux x86_64"};
     record.machine.host = "n1.cluster.example";
     record.machine.cpu = "Example CPU";
+    record.machine.architecture = "aarch64";
     record.machine.logical_processors = 8;
     record.machine.facts.system_name = "Linux";
     record.machine.facts.system_version = "6.1.0";
@@ -222,8 +223,12 @@ TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
     record.machine.facts.load_averages[0] = 0.0;
     record.machine.facts.load_averages[2] = 0.0;
 
+    // A file from before the architecture was recorded: those programs ran on x86-64 only.
+    record.machine.architecture.clear();
+
     const run_record read = read_back(record);
     EXPECT_EQ(read.given.comment, record.used.comment);
+    record.machine.architecture = "x86-64";
     EXPECT_EQ(read.machine, record.machine);
 }
 

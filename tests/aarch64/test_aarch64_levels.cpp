@@ -61,7 +61,7 @@ TEST(Aarch64ProcessorName, ImplementerAndPartFromMidr) {
         {0x461f0010, "Fujitsu A64FX"},
         {0xc00fac30, "Ampere Ampere-1"},
         {0x481fd010, "HiSilicon Kunpeng-920"},
-        {0x410fd990, "Arm part 0xd99"},               // a newer Arm core
+        {0x410fd990, "Arm part 0xd99"},              // a newer Arm core
         {0x000f0510, "implementer 0x00 part 0x051"}, // qemu's own "max" processor
     };
     for (const auto& c : cases) {
