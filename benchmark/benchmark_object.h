@@ -1,6 +1,6 @@
 #pragma once
 // The benchmark object's layout and the engine's internal operations, shared by the
-// engine's source files and the tests; the front end sees only benchmark.h.
+// engine's source files and the tests; the layers above see only benchmark/engine.h.
 
 #include "benchmark/engine.h"
 #include "benchmark/speed_probe.h"

@@ -8,11 +8,9 @@
 #include <string>
 #include <utility>
 
-#ifndef MORVANIC_COMPILER_TEXT
-#define MORVANIC_COMPILER_TEXT "unknown compiler"
-#endif
-#ifndef MORVANIC_VERSION_TEXT
-#define MORVANIC_VERSION_TEXT "3.0.0"
+// The build sets both (CMakeLists.txt holds the one version number).
+#if !defined(MORVANIC_COMPILER_TEXT) || !defined(MORVANIC_VERSION_TEXT)
+#error "MORVANIC_COMPILER_TEXT and MORVANIC_VERSION_TEXT come from the build"
 #endif
 
 namespace {
