@@ -144,6 +144,58 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
     EXPECT_LE(summary.kernels[0].lower_whisker, summary.kernels[0].lower_quartile);
 }
 
+TEST(FleetReport, AnOutlierLiesBeyondThreeRobustDeviationsOfTheMedian) {
+    // Median 100 and median absolute deviation 10: the band reaches 3 × 1.4826 × 10 = 44.478
+    // to either side. No deviation at all (identical machines) makes nothing an outlier.
+    const struct {
+        double value;
+        double deviation;
+        bool outlier;
+    } cases[] = {
+        {144.47, 10.0, false}, {144.49, 10.0, true}, {55.53, 10.0, false},
+        {55.51, 10.0, true},   {100.0, 10.0, false}, {100.0, 0.0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_outlier(c.value, 100.0, c.deviation), c.outlier)
+            << c.value << " with deviation " << c.deviation;
+    }
+
+    // The same rule over a fleet, for its scores and for every kernel's rates.
+    const struct {
+        const char* name;
+        std::vector<double> scores;
+        std::vector<double> outliers;
+    } fleets[] = {
+        // Median 100; deviations 9, 4, 2, 0, 0, 2, 8.85, whose median is 2: the band is
+        // 8.8956, so 108.85 stays inside and 91 lies outside.
+        {"the band's edges", {91.0, 96.0, 98.0, 100.0, 100.0, 102.0, 108.85}, {91.0}},
+        {"identical machines", {100.0, 100.0, 100.0, 100.0, 100.0}, {}},
+    };
+    for (const auto& fleet : fleets) {
+        SCOPED_TRACE(fleet.name);
+        std::vector<fleet_entry> entries;
+        for (double score : fleet.scores) {
+            entries.push_back(
+                machine(std::string("m").append(std::to_string(entries.size())), score, score));
+        }
+        const fleet_summary summary = summarize_fleet(entries, fleet_settings{});
+        EXPECT_DOUBLE_EQ(summary.median_overall, 100.0);
+        std::vector<double> outliers;
+        for (const machine_standing& standing : summary.machines) {
+            if (standing.outlier) {
+                outliers.push_back(standing.entry->overall.value);
+            }
+        }
+        EXPECT_EQ(outliers, fleet.outliers);
+        // Kernel 1's rates are the scores themselves.
+        std::vector<double> kernel_outliers;
+        for (const auto& [entry, rate] : summary.kernels[0].outliers) {
+            kernel_outliers.push_back(rate);
+        }
+        EXPECT_EQ(kernel_outliers, fleet.outliers);
+    }
+}
+
 TEST(FleetReport, ValidationFailsBelowTheRatioAndWithoutAValue) {
     struct validation_case {
         const char* name;
