@@ -13,6 +13,9 @@ volatile double probe_sink;
 constexpr int probe_tries = 3;
 constexpr int sizing_tries = 3;
 constexpr std::int64_t largest_chain = std::int64_t{1} << 40;
+// A chain this long lasts tens of milliseconds on any processor, several steps of the coarsest
+// thread clock; a clock that has not advanced over it never will.
+constexpr std::int64_t longest_chain_on_a_stopped_clock = std::int64_t{1} << 26;
 
 // Each step depends on the one before, so neither the compiler nor the processor can run
 // steps side by side: the time follows the processor's clock rate, not its width.
@@ -67,11 +70,14 @@ std::int64_t size_probe_chain(double target_seconds, const chain_timer& time_cha
     std::int64_t steps = std::int64_t{1} << 16;
     double seconds = time_chain(steps);
     while (seconds < target_seconds / 8 && steps < largest_chain) {
+        if (!(seconds > 0.0) && steps >= longest_chain_on_a_stopped_clock) {
+            break;
+        }
         steps *= 2;
         seconds = time_chain(steps);
     }
     if (!(seconds > 0.0)) {
-        return steps;
+        return 0; // no chain: every probe then measures 0 at once
     }
     const double scaled = static_cast<double>(steps) * (target_seconds / seconds);
     return scaled < static_cast<double>(largest_chain) ? static_cast<std::int64_t>(scaled)

@@ -40,7 +40,9 @@ double measure_speed_probe();
 
 // The steps of a probe: the seconds that `steps` steps of the chain take on clock, the
 // fastest of `tries` tries; and the steps that take about target_seconds, grown from a small
-// chain until time_chain says it lasts an eighth of the target, then scaled to it.
+// chain until time_chain says it lasts an eighth of the target, then scaled to it; 0 when the
+// clock does not advance over a chain of tens of milliseconds (instead of growing the chain
+// to hours).
 double time_probe_chain(std::int64_t steps, int tries, seconds_clock clock);
 using chain_timer = std::function<double(std::int64_t steps)>;
 std::int64_t size_probe_chain(double target_seconds, const chain_timer& time_chain);

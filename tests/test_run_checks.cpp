@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -522,4 +523,14 @@ TEST(SpeedProbe, IsSizedToTakeItsTargetOnMachinesOfEverySpeed) {
         const std::int64_t steps = size_probe_chain(0.020, time_chain);
         EXPECT_NEAR(time_chain(steps), 0.020, 0.0001) << seconds_per_step << " s per step";
     }
+    // A clock that never advances gets no chain, and is found out before the chain it tries
+    // grows to a second of work.
+    std::int64_t longest_tried = 0;
+    EXPECT_EQ(size_probe_chain(0.020,
+                               [&](std::int64_t steps) {
+                                   longest_tried = std::max(longest_tried, steps);
+                                   return 0.0;
+                               }),
+              0);
+    EXPECT_LE(longest_tried, std::int64_t{1} << 28);
 }
