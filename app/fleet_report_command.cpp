@@ -1,6 +1,6 @@
 #include "app/fleet_report_command.h"
 
-#include "app/front_end.h"
+#include "app/ignored_arguments.h"
 #include "app/print_text.h"
 #include "app/standard_output.h"
 #include "fleet/fleet_page.h"
@@ -60,7 +60,7 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
 
 } // namespace
 
-int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
+exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
     // A thousand files are not read for a report that cannot be kept.
     for (const char* extension : {".html", ".txt"}) {
         const std::string file_name = request.report_name + extension;
@@ -95,7 +95,7 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
     const fleet_summary summary = summarize_fleet(entries, settings);
     const std::string page = fleet_html_page(summary);
     const std::string table = fleet_text_table(summary);
-    int status = EXIT_STATUS_OK;
+    exit_status status = EXIT_STATUS_OK;
     for (const output_failure& failure :
          write_output_files_together({{request.report_name + ".html", output_mode::binary, page},
                                       {request.report_name + ".txt", output_mode::text, table}})) {
@@ -113,4 +113,17 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
         status = EXIT_STATUS_FAILED;
     }
     return status;
+}
+
+exit_status fleet_report_command(const command_line& line) {
+    const parse_outcome& outcome = line.outcome;
+    warn_about_ignored_arguments(line, ignored_because::not_an_option);
+    fleet_request request;
+    request.inputs.assign(outcome.report_inputs.begin(), outcome.report_inputs.end());
+    request.report_name =
+        outcome.report_name_given ? outcome.params.report_name : DEFAULT_FLEET_REPORT_NAME;
+    request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
+    request.fail_below = outcome.fail_below;
+    request.fail_on_optimized = outcome.fail_on_optimized;
+    return draw_fleet_report(request, stdout, stderr);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // --report: the fleet report of many results files, and node validation by its exit status.
 
+#include "app/command.h"
+#include "records/exit_status.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,4 +26,4 @@ struct fleet_request {
 // or, with fail_below, when a machine's ratio to the reference is below it or missing (each
 // such machine named on err); 2 when no file is usable or the baseline is not (one line on
 // err).
-int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err);
+exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err);
