@@ -440,6 +440,23 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
         {{"--fail-below", "0.9"}, parse_action::bad_input, "options --baseline, --fail-below"},
         {{"--baseline", "b.json", "-t", "1"}, parse_action::bad_input, "options --baseline"},
         {{"--report", "d", "--fail-below", "1e-1"}, parse_action::fleet_report, ""},
+        {{"--report", "d", "--group-by", "cpu"},
+         parse_action::bad_input,
+         "option --group-by needs model, partition or none"},
+        {{"--report", "d", "--previous"},
+         parse_action::bad_input,
+         "option --previous needs results files"},
+        {{"--report", "d", "--previous", "-o", "r"},
+         parse_action::bad_input,
+         "option --previous needs results files"},
+        {{"--report", "d", "--fail-below-previous", "0"},
+         parse_action::bad_input,
+         "option --fail-below-previous needs a ratio above 0"},
+        {{"--report", "d", "--verdict", "out/"},
+         parse_action::bad_input,
+         "option --verdict needs a file name"},
+        {{"--verdict", "v.json"}, parse_action::bad_input, "options --baseline, --fail-below"},
+        {{"--previous", "old", "-t", "1"}, parse_action::bad_input, "options --baseline"},
     };
     for (const option_case& c : cases) {
         std::vector<const char*> argv = {"morvanic-benchmark"};
@@ -463,8 +480,17 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
                           "--fail-on",
                           "optimized",
                           "--fail-below",
-                          "0.95"};
-    const parse_outcome outcome = parse_options(14, argv);
+                          "0.95",
+                          "--previous",
+                          "old",
+                          "older.json",
+                          "--group-by",
+                          "partition",
+                          "--fail-below-previous",
+                          "0.9",
+                          "--verdict",
+                          "v.json"};
+    const parse_outcome outcome = parse_options(23, argv);
     ASSERT_EQ(outcome.action, parse_action::fleet_report);
     EXPECT_EQ(outcome.report_inputs, (std::vector<const char*>{argv[4], argv[5]}));
     EXPECT_STREQ(outcome.params.report_name, "fleet");
@@ -472,4 +498,8 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
     EXPECT_STREQ(outcome.fleet_baseline, "base.json");
     EXPECT_TRUE(outcome.fail_on_optimized);
     EXPECT_DOUBLE_EQ(outcome.fail_below, 0.95);
+    EXPECT_EQ(outcome.previous_inputs, (std::vector<const char*>{argv[15], argv[16]}));
+    EXPECT_STREQ(outcome.group_by, "partition");
+    EXPECT_DOUBLE_EQ(outcome.fail_below_previous, 0.9);
+    EXPECT_STREQ(outcome.verdict_file, "v.json");
 }
