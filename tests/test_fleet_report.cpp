@@ -463,6 +463,8 @@ TEST_F(FleetCommand, RealRunsLandInTheirVerdicts) {
     // n1 against its own earlier run; the contended run's warnings by their recorded kind.
     EXPECT_EQ(by_file["n1.json"]["previous"]["file"], (real / "n1-earlier.json").string());
     EXPECT_TRUE(by_file["n1.json"]["previous"]["ratio"].is_number());
+    // Short runs of the Full plan (-t 0.01 --mode full) have scores.
+    EXPECT_GT(by_file["n1.json"]["score"].get<double>(), 0.0);
     const std::vector<std::string> contended = by_file["n7-contended.json"]["reasons"];
     EXPECT_NE(contended.back().find("contention x4"), std::string::npos) << contended.back();
     EXPECT_EQ(by_file["n7-contended.json"]["group"],
@@ -480,6 +482,19 @@ TEST_F(FleetCommand, AReportThatCannotBeWrittenIsStatusOne) {
     scratch_file err;
     EXPECT_EQ(draw_fleet_report(request, out.get(), err.get()), 1);
     EXPECT_NE(err.contents().find("cannot write report"), std::string::npos);
+
+    // A verdict file where no file can be written is found before any file is read, and a
+    // verdict file that is one of the reports is refused.
+    request.report_name = path_of("fleet");
+    request.verdict_file = path_of("no-such-directory/verdicts.json");
+    scratch_file err2;
+    EXPECT_EQ(draw_fleet_report(request, out.get(), err2.get()), 1);
+    EXPECT_NE(err2.contents().find("verdicts.json"), std::string::npos);
+    request.verdict_file = path_of("fleet.txt");
+    scratch_file err3;
+    EXPECT_EQ(draw_fleet_report(request, out.get(), err3.get()), 2);
+    EXPECT_NE(err3.contents().find("are the same file"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path_of("fleet.html")));
 }
 
 TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
