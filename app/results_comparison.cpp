@@ -75,10 +75,14 @@ std::vector<std::string> doubts(const compared_files& files) {
         }
     };
     differ("processors", quoted(a.machine.cpu), quoted(b.machine.cpu));
-    // The settings, compared as the fleet report compares them.
+    // The settings, compared as the fleet report compares them, but for the repetitions:
+    // the comparison weighs each side's own spread (marked "~"), whatever their count.
     for (const settings_difference& difference :
          settings_differences(settings_of(a), settings_of(b))) {
-        differ(difference.facts, visible_text(difference.value), visible_text(difference.other));
+        if (difference.setting != compared_setting::repetitions) {
+            differ(difference.facts, visible_text(difference.value),
+                   visible_text(difference.other));
+        }
     }
     for (const auto& [name, results] :
          {std::pair{files.baseline_name, &a}, std::pair{files.new_name, &b}}) {
