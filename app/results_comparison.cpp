@@ -1,6 +1,5 @@
 #include "app/results_comparison.h"
 
-#include "app/front_end.h"
 #include "app/print_text.h"
 #include "benchmark/settings_comparison.h"
 #include "records/visible_text.h"
@@ -198,8 +197,8 @@ void print_comparison(std::FILE* out, const compared_files& files) {
 
 } // namespace
 
-int compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
-                          std::FILE* err) {
+exit_status compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
+                                  std::FILE* err) {
     std::optional<run_record> read[2];
     const char* names[2] = {baseline_file, new_file};
     for (int i = 0; i < 2; ++i) {
