@@ -18,7 +18,7 @@ namespace {
 // "nan" is the figure of a kernel that ran below the clock's resolution in one run (-t 0) and
 // not in the other.
 std::string without_figures(const std::string& text) {
-    return std::regex_replace(text, std::regex("([0-9]+(\\.[0-9]+)?|nan) *"), "# ");
+    return std::regex_replace(text, std::regex("(-?nan|[0-9]+(\\.[0-9]+)?) *"), "# ");
 }
 
 // Standard error without the warnings that depend on the machine's load of the moment: the
