@@ -9,6 +9,7 @@
 #include "fleet/fleet_table.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
+#include "records/display_width.h"
 #include "report/markup_text.h"
 #include "report/output_file.h"
 
@@ -19,8 +20,8 @@ namespace {
 
 // The files that can be used, after a warning line for each one that cannot.
 std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, std::FILE* err,
-                                        std::size_t* unusable_count) {
-    std::vector<unusable_file> unusable;
+                                        std::vector<unusable_file>* left_out) {
+    std::vector<unusable_file>& unusable = *left_out;
     const std::vector<std::string> files = results_files_named(inputs, &unusable);
     std::vector<fleet_entry> entries;
     entries.reserve(files.size());
@@ -36,7 +37,6 @@ std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, 
         print_text(err, "morvanic-benchmark: warning: left out \"%s\": %s\n",
                    shown_text(file.file_name).c_str(), shown_text(file.reason).c_str());
     }
-    *unusable_count = unusable.size();
     return entries;
 }
 
@@ -53,7 +53,7 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
     for (const machine_standing* machine : below) {
         const double ratio = measured_ratio(*machine, summary.settings.measure);
         print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
-                   shown_text(machine->entry->label).c_str(),
+                   cut_to_width(shown_text(machine->entry->label), MOST_TEXT_COLUMNS).c_str(),
                    shown_text(machine->entry->file_name).c_str(), ratio_text(ratio).c_str());
     }
 }
@@ -86,7 +86,8 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
     settings.fail_below = request.fail_below;
     settings.baseline = baseline ? &*baseline : nullptr;
     const std::vector<fleet_entry> entries =
-        usable_entries(request.inputs, err, &settings.unusable_files);
+        usable_entries(request.inputs, err, &settings.left_out);
+    settings.unusable_files = settings.left_out.size();
     if (entries.empty()) {
         print_text(err, "morvanic-benchmark: no usable results file to report\n");
         return EXIT_STATUS_BAD_INPUT;

@@ -5,6 +5,7 @@
 
 #include "records/suite_shape.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,4 +39,17 @@ struct fleet_entry {
     std::string program_version;
     std::string verification;
     std::vector<std::string> warnings;
+    // The conditions of the run that explain a low score; 0 or NaN where the file does not say.
+    int threads = 0;            // the most threads any job of the run ran
+    int logical_processors = 0; // of the machine
+    // The lowest share of the processors any job had (0..1), and the largest change of the
+    // machine's speed over a job (-0.2: 20 % slower after it); NaN when unknown.
+    double processor_share = std::numeric_limits<double>::quiet_NaN();
+    double speed_change = std::numeric_limits<double>::quiet_NaN();
+};
+
+// A file that cannot be used, and why.
+struct unusable_file {
+    std::string file_name;
+    std::string reason;
 };

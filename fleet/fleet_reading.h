@@ -9,12 +9,6 @@
 #include <string>
 #include <vector>
 
-// A file that cannot be used, and why.
-struct unusable_file {
-    std::string file_name;
-    std::string reason;
-};
-
 // The files the arguments name, in argument order, a directory's files by name. An argument
 // that is neither a file nor a readable directory is given back as a file, so that reading it
 // names the reason.

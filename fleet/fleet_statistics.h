@@ -25,12 +25,21 @@ constexpr double MAD_TO_STANDARD_DEVIATION = 1.4826;
 // per kernel.
 constexpr std::size_t MOST_MACHINES_DRAWN_ONE_BY_ONE = 20;
 
+// The order of the machines in every chart and table.
+enum class fleet_order {
+    worst_first, // failing machines, then the lowest measured score
+    best_first,  // the highest measured score first
+    name,        // by label
+};
+
 // What the command line decided about the report.
 struct fleet_settings {
     fleet_measure measure = fleet_measure::overall;
+    fleet_order order = fleet_order::worst_first;
     double fail_below = 0.0;               // 0: no validation
     const fleet_entry* baseline = nullptr; // the reference; null for the fleet median
     std::size_t unusable_files = 0;        // files given or found that were left out
+    std::vector<unusable_file> left_out;   // those files with their reasons, when known
 };
 
 struct machine_standing {
@@ -39,6 +48,7 @@ struct machine_standing {
     double optimized_ratio = 0.0;
     bool below = false;   // validation fails: the measured ratio is below fail_below or missing
     bool outlier = false; // the measured score lies far from the fleet median
+    bool slow = false;    // an outlier below the median (a fast one above it otherwise)
     const fleet_job* kernel_job = nullptr; // the job the kernel chart shows; null if none
 };
 
@@ -56,7 +66,7 @@ struct kernel_spread {
 
 struct fleet_summary {
     fleet_settings settings;
-    std::vector<machine_standing> machines; // best measured score first
+    std::vector<machine_standing> machines; // in the settings' order
     double median_overall = 0.0;            // NaN for a fleet without such values
     double median_optimized = 0.0;
     double reference_overall = 0.0; // the baseline's or the fleet median
@@ -65,6 +75,10 @@ struct fleet_summary {
     std::string kernel_job_variant;
     bool distribution_view = false;
     kernel_spread kernels[KERNEL_COUNT];
+    // What most machines ran with (0 when no file says), against which a machine's own
+    // conditions explain its score.
+    int usual_threads = 0;
+    int usual_logical_processors = 0;
 };
 
 fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
@@ -77,6 +91,10 @@ double finite_median(std::vector<double> values);
 // Whether value lies more than OUTLIER_DEVIATIONS robust standard deviations from median,
 // given the median absolute deviation of the values.
 bool is_outlier(double value, double median, double median_absolute_deviation);
+
+// The outliers of the measured score: the slow ones (lowest first), or the fast ones
+// (highest first).
+std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool slow);
 
 // The machines that fail validation, in report order.
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary);

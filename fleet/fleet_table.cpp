@@ -2,6 +2,7 @@
 
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
+#include "records/display_width.h"
 #include "report/markup_text.h"
 
 #include <algorithm>
@@ -10,19 +11,29 @@
 
 namespace {
 
-// Characters a terminal shows for a UTF-8 text: every byte that does not continue a sequence.
-std::size_t display_width(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
+// A free-text cell at the end of a row (reasons, named outliers) may be this wide.
+constexpr std::size_t MOST_LAST_CELL_COLUMNS = 120;
 
-// Rows of cells in aligned columns, two spaces apart; the columns marked numeric are aligned
-// to the right. The first row is the heading. Cells must already be safe to show.
+// Rows of cells in aligned columns by display width, two spaces apart; the columns marked
+// numeric are aligned to the right. The first row is the heading. Cells must already be safe
+// to show; each is cut to MOST_TEXT_COLUMNS (the last to MOST_LAST_CELL_COLUMNS), so that one
+// long text cannot widen every row.
 class text_table {
   public:
-    explicit text_table(std::vector<bool> numeric) : numeric_(std::move(numeric)) {}
-    void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+    // own_text: columns of this program's own words (kernel names), never cut.
+    explicit text_table(std::vector<bool> numeric, std::vector<bool> own_text = {})
+        : numeric_(std::move(numeric)), own_text_(std::move(own_text)) {
+        own_text_.resize(numeric_.size(), false);
+    }
+    void add(std::vector<std::string> row) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (!own_text_[i]) {
+                row[i] = cut_to_width(row[i], i + 1 == numeric_.size() ? MOST_LAST_CELL_COLUMNS
+                                                                       : MOST_TEXT_COLUMNS);
+            }
+        }
+        rows_.push_back(std::move(row));
+    }
 
     void append_to(std::string& out) const {
         std::vector<std::size_t> widths(numeric_.size(), 0);
@@ -47,6 +58,7 @@ class text_table {
 
   private:
     std::vector<bool> numeric_;
+    std::vector<bool> own_text_;
     std::vector<std::vector<std::string>> rows_;
 };
 
@@ -55,6 +67,61 @@ std::string range_text(const fleet_score& score) {
         return "";
     }
     return value_text(score.minimum) + "-" + value_text(score.maximum);
+}
+
+// What needs attention first: the machines that fail validation or are slow outliers and
+// the files left out, each with its reasons; or one line saying that none does.
+void append_attention(std::string& out, const fleet_summary& summary) {
+    const fleet_settings& settings = summary.settings;
+    std::vector<const machine_standing*> flagged;
+    for (const machine_standing& machine : summary.machines) {
+        if (!attention_word(machine).empty()) {
+            flagged.push_back(&machine);
+        }
+    }
+    std::stable_partition(flagged.begin(), flagged.end(),
+                          [](const machine_standing* machine) { return machine->below; });
+    if (flagged.empty() && settings.unusable_files == 0) {
+        out += settings.fail_below > 0.0
+                   ? "All " + std::to_string(summary.machines.size()) +
+                         " machines pass: none is below " + ratio_text(settings.fail_below) +
+                         " x the reference, none is a slow outlier, no file was left out.\n"
+                   : std::string("No machine needs attention: none is a slow outlier and no file "
+                                 "was left out (no --fail-below was given, so none was "
+                                 "validated).\n");
+        return;
+    }
+    out += "\nNeeds attention\n";
+    text_table table({false, false, true, true, false});
+    table.add({"Machine", "Verdict", "Ratio",
+               settings.measure == fleet_measure::overall ? "Overall result" : "Optimized score",
+               "Why"});
+    for (const machine_standing* machine : flagged) {
+        const fleet_entry& entry = *machine->entry;
+        table.add({shown_text(entry.label), attention_word(*machine),
+                   ratio_text(measured_ratio(*machine, settings.measure)),
+                   value_text(measured_score(entry, settings.measure).value),
+                   shown_text(joined(machine_reasons(summary, *machine), "; "))});
+    }
+    for (const unusable_file& file : settings.left_out) {
+        table.add({shown_text(file.file_name), "left out", "-", "-", shown_text(file.reason)});
+    }
+    table.append_to(out);
+}
+
+std::string outlier_list(const fleet_summary& summary, bool slow) {
+    constexpr std::size_t most_named = 20;
+    const auto found = outliers(summary, slow);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < found.size() && i < most_named; ++i) {
+        named.push_back(
+            cut_to_width(shown_text(found[i]->entry->label), MOST_TEXT_COLUMNS) + " " +
+            value_text(measured_score(*found[i]->entry, summary.settings.measure).value));
+    }
+    if (found.size() > most_named) {
+        named.push_back("and " + std::to_string(found.size() - most_named) + " more");
+    }
+    return named.empty() ? "none" : joined(named, ", ");
 }
 
 void append_heading(std::string& out, const fleet_summary& summary) {
@@ -85,6 +152,8 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += line;
     }
     out += "Outliers: " + outlier_rule(summary) + "\n";
+    out += "Slow outliers: " + outlier_list(summary, true) + "\n";
+    out += "Fast outliers: " + outlier_list(summary, false) + "\n";
 }
 
 void append_machines(std::string& out, const fleet_summary& summary) {
@@ -98,7 +167,8 @@ void append_machines(std::string& out, const fleet_summary& summary) {
             marks = "below";
         }
         if (machine.outlier) {
-            marks += marks.empty() ? "outlier" : ", outlier";
+            marks += std::string(marks.empty() ? "" : ", ") +
+                     (machine.slow ? "slow outlier" : "fast outlier");
         }
         const double ratio = measured_ratio(machine, summary.settings.measure);
         table.add({shown_text(entry.label), shown_text(short_time(entry.start_time)),
@@ -119,7 +189,7 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
     out += "\nKernel rates (MFLOPS) of the ";
     append_shown_text(out, kernel_job_name(summary));
     out += " job over the fleet\n";
-    text_table table({false, true, true, true, true, true, true, false});
+    text_table table({false, true, true, true, true, true, true, false}, {true});
     table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         const kernel_spread& spread = summary.kernels[k];
@@ -133,16 +203,29 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
 }
 
 void append_facts(std::string& out, const fleet_summary& summary) {
+    const fleet_facts facts = split_facts(summary);
     out += "\nFacts\n";
-    text_table table({false, false, false, false, false, false, false, false});
-    table.add({"Machine", "File", "Processor", "Operating system", "ISA level", "Version",
-               "Verification", "Warnings"});
+    if (!facts.shared.empty()) {
+        std::vector<std::string> shared;
+        for (const auto& [column, value] : facts.shared) {
+            shared.push_back(std::string(column->heading) + " " +
+                             cut_to_width(shown_text(value), MOST_LAST_CELL_COLUMNS));
+        }
+        out += "Every machine: " + joined(shared, "; ") + "\n";
+    }
+    std::vector<std::string> heading = {"Machine", "File"};
+    for (const fact_column* column : facts.differing) {
+        heading.push_back(column->heading);
+    }
+    text_table table(std::vector<bool>(heading.size(), false));
+    table.add(heading);
     for (const machine_standing& machine : summary.machines) {
         const fleet_entry& entry = *machine.entry;
-        table.add({shown_text(entry.label), shown_text(entry.file_name),
-                   shown_text(entry.processor), shown_text(entry.operating_system),
-                   shown_text(entry.isa_level), shown_text(entry.program_version),
-                   shown_text(entry.verification), warning_kinds(entry)});
+        std::vector<std::string> row = {shown_text(entry.label), shown_text(entry.file_name)};
+        for (const fact_column* column : facts.differing) {
+            row.push_back(shown_text(column->value(summary, entry)));
+        }
+        table.add(std::move(row));
     }
     table.append_to(out);
 }
@@ -152,6 +235,7 @@ void append_facts(std::string& out, const fleet_summary& summary) {
 std::string fleet_text_table(const fleet_summary& summary) {
     std::string out;
     append_heading(out, summary);
+    append_attention(out, summary);
     append_machines(out, summary);
     append_kernels(out, summary);
     append_facts(out, summary);

@@ -6,6 +6,14 @@
 
 #include <string>
 
+// Texts from files shown in a list, a chart or a table cell are cut to this many columns
+// (display width; East Asian wide characters count two), ending in "…"; the full text stays
+// in the page's hover text.
+constexpr std::size_t MOST_TEXT_COLUMNS = 40;
+
+// The machine's label cut to MOST_TEXT_COLUMNS; as it is, not yet made safe.
+std::string short_label(const fleet_entry& entry);
+
 // "overall result" or "optimized score".
 const char* measure_name(fleet_measure measure);
 
@@ -22,10 +30,55 @@ std::string short_time(const std::string& start_time);
 // The warnings of a run by kind, e.g. "drift x2, short time"; empty without warnings.
 std::string warning_kinds(const fleet_entry& entry);
 
-// The outliers of a kernel as "label rate, label rate", at most MOST_OUTLIERS_NAMED of them
-// and then "and n more"; texts as they are, not yet made safe.
+// The outliers of a kernel, the slow ones first: "slow: label rate, label rate; fast: label
+// rate", at most MOST_OUTLIERS_NAMED of each and then "and n more"; texts as they are, not yet
+// made safe.
 constexpr std::size_t MOST_OUTLIERS_NAMED = 10;
 std::string outlier_names(const kernel_spread& spread);
 
+// A machine's processor share is named when it is below this.
+constexpr double LOW_PROCESSOR_SHARE = 0.9;
+// A machine's speed change over a job is named when it is at least this much either way.
+constexpr double NOTABLE_SPEED_CHANGE = 0.05;
+
+// What a machine needs attention for, in one or two words: "fails", "no score",
+// "slow outlier"; empty for a machine that needs none.
+std::string attention_word(const machine_standing& machine);
+
+// Why a machine's score is what it is, in words, the weightiest first: its ratio against
+// --fail-below, a missing score, how far an outlier lies from the median, then the
+// conditions of its run that differ from the fleet's (threads, logical processors, processor
+// share below LOW_PROCESSOR_SHARE, speed change) and its warnings by kind. Texts as they
+// are, not yet made safe.
+std::vector<std::string> machine_reasons(const fleet_summary& summary,
+                                         const machine_standing& machine);
+
+// The conditions of the run alone (no verdict), as above; empty when nothing stands out.
+std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry);
+
+// "a, b and c" / "a; b" joins.
+std::string joined(const std::vector<std::string>& parts, const char* separator);
+
+// A share as a whole percentage, "62 %"; a change with its sign, "-20 %"; "-" when unknown.
+std::string percent_text(double share);
+std::string change_text(double change);
+
 // "Single core, Optimized"; empty when the fleet has no job.
 std::string kernel_job_name(const fleet_summary& summary);
+
+// A fact about each machine, as shown in the facts table: its heading and its value for a
+// machine (texts as they are, not yet made safe; empty where there is nothing to say).
+struct fact_column {
+    const char* heading;
+    std::string (*value)(const fleet_summary& summary, const fleet_entry& entry);
+    bool whole = false; // a short value that a page must not break at a hyphen or space
+};
+
+// The facts of the machines split in two: those every machine shares, stated once with their
+// value (left out when the value is empty), and those that differ, one column each. The
+// label, start time and file of each machine always differ and are not among them.
+struct fleet_facts {
+    std::vector<std::pair<const fact_column*, std::string>> shared;
+    std::vector<const fact_column*> differing;
+};
+fleet_facts split_facts(const fleet_summary& summary);

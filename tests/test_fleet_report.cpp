@@ -122,13 +122,14 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
         EXPECT_EQ(standing.outlier, standing.entry->label == "gamma<&>\"'")
             << standing.entry->label;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "n2", "n3", "gamma<&>\"'"}));
+    // Worst first: the failing machines, lowest first, then the rest from the lowest.
+    EXPECT_EQ(order, (std::vector<std::string>{"gamma<&>\"'", "n3", "n2", "alpha"}));
     EXPECT_DOUBLE_EQ(summary.reference_overall, 110.0);
     EXPECT_DOUBLE_EQ(summary.median_overall, 99.0); // (100 + 98) / 2
-    EXPECT_DOUBLE_EQ(summary.machines[2].overall_ratio, 98.0 / 110.0);
+    EXPECT_DOUBLE_EQ(summary.machines[1].overall_ratio, 98.0 / 110.0);
     EXPECT_EQ(machines_below(summary).size(), 2u); // n3 at 0.891 and the slow machine
 
-    const fleet_entry& repeated = *summary.machines[1].entry;
+    const fleet_entry& repeated = *summary.machines[2].entry;
     EXPECT_TRUE(repeated.overall.has_range);
     EXPECT_DOUBLE_EQ(repeated.overall.minimum, 97.5);
     EXPECT_DOUBLE_EQ(repeated.optimized.maximum, 301.0);
