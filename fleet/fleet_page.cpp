@@ -67,6 +67,9 @@ const char* const style_sheet =
     "h2{page-break-after:avoid}}\n";
 
 constexpr int COLOUR_COUNT = 7;
+// The table of what needs attention shows this many rows; the rest are named by the chart
+// (failing machines first), the text report and the verdict file.
+constexpr std::size_t MOST_ATTENTION_ROWS = 25;
 constexpr int PAGE_WIDTH = 960;
 
 void put(std::string& out, std::string_view text) {
@@ -108,58 +111,60 @@ std::string labels_of(const std::vector<const machine_standing*>& machines) {
     return text;
 }
 
-// What needs attention, before any chart: the machines that fail validation or are slow
-// outliers and the files left out, each with its reasons; or one line saying that none does.
+// What needs attention, before any chart: every machine that fails or has another verdict
+// than a plain pass, the slow outliers and the files that do not count, each with its
+// reasons in words; or one line saying that none does.
 void put_attention(std::string& out, const fleet_summary& summary) {
-    std::vector<const machine_standing*> flagged;
-    for (const machine_standing& machine : summary.machines) {
-        if (!attention_word(machine).empty()) {
-            flagged.push_back(&machine);
-        }
-    }
-    // Failing machines first, then the slow outliers, each in report order.
-    std::stable_partition(flagged.begin(), flagged.end(),
-                          [](const machine_standing* machine) { return machine->below; });
-    const fleet_settings& settings = summary.settings;
-    if (flagged.empty() && settings.unusable_files == 0) {
+    const std::vector<attention_row> rows = attention_rows(summary);
+    if (rows.empty()) {
         put(out, "<p class=\"all-pass\">");
-        put(out, settings.fail_below > 0.0
-                     ? "All " + std::to_string(summary.machines.size()) +
-                           " machines pass: none is below " + ratio_text(settings.fail_below) +
-                           " x the reference, none is a slow outlier, no file was left out."
-                     : "No machine needs attention: none is a slow outlier and no file was left "
-                       "out (no --fail-below was given, so none was validated).");
+        put(out, all_pass_line(summary));
         put(out, "</p>\n");
         return;
     }
-    put(out, "<h2>Needs attention</h2>\n<table class=\"attention\">\n<thead><tr><th>Machine</th>"
-             "<th>Verdict</th><th>Ratio</th><th>");
-    put(out, settings.measure == fleet_measure::overall ? "Overall result" : "Optimized score");
+    const fleet_settings& settings = summary.settings;
+    const bool grouped = summary.verdicts.groups.size() > 1;
+    put(out, "<h2>Needs attention</h2>\n<table class=\"attention\">\n<thead><tr><th>Machine</th>");
+    put(out, grouped ? "<th>Group</th>" : "");
+    put(out, "<th>Verdict</th><th>Ratio</th><th>");
+    put(out, measure_heading(settings.measure));
     put(out, "</th><th>Why</th></tr></thead>\n<tbody>\n");
-    for (const machine_standing* machine : flagged) {
-        const fleet_entry& entry = *machine->entry;
-        put(out, machine->below ? "<tr class=\"failed\">" : "<tr>");
+    std::size_t shown = 0;
+    for (const attention_row& row : rows) {
+        if (++shown > MOST_ATTENTION_ROWS) {
+            break;
+        }
+        const machine_verdict& verdict = *row.verdict;
+        put(out, verdict.fails ? "<tr class=\"failed\">" : "<tr>");
         put(out, "<td title=\"");
-        put_safe(out, entry.label + " (" + entry.file_name + ")");
+        put_safe(out, verdict.label + " (" + verdict.file_name + ")");
         put(out, "\">");
-        put_safe(out, short_label(entry));
-        put(out, "</td><td>" + attention_word(*machine) + "</td><td class=\"number\">" +
-                     ratio_text(measured_ratio(summary, *machine)) + "</td><td class=\"number\">" +
-                     value_text(measured_score(entry, settings.measure).value) + "</td><td>");
-        put_safe(out, joined(machine_reasons(summary, *machine), "; "));
-        put(out, "</td></tr>\n");
-    }
-    for (const unusable_file& file : settings.left_out) {
-        put(out, "<tr class=\"failed\"><td>");
-        put_safe(out, cut_to_width(file.file_name, MOST_TEXT_COLUMNS));
-        put(out,
-            "</td><td>left out</td><td class=\"number\">-</td><td class=\"number\">-</td><td>");
-        put_safe(out, file.reason);
+        put_safe(out, cut_to_width(verdict.label, MOST_TEXT_COLUMNS));
+        put(out, "</td>");
+        if (grouped) {
+            put(out, "<td>");
+            if (verdict.reference != reference_kind::none) {
+                put_safe(out, cut_to_width(summary.verdicts.groups.at(verdict.group).name,
+                                           MOST_TEXT_COLUMNS));
+            }
+            put(out, "</td>");
+        }
+        put(out, "<td class=\"whole\">" + row.word + "</td><td class=\"number\">" +
+                     (row.machine != nullptr ? ratio_text(measured_ratio(summary, *row.machine))
+                                             : std::string("-")) +
+                     "</td><td class=\"number\">" +
+                     (row.machine != nullptr
+                          ? value_text(measured_score(*row.machine->entry, settings.measure).value)
+                          : std::string("-")) +
+                     "</td><td>");
+        put_safe(out, joined(row.reasons, "; "));
         put(out, "</td></tr>\n");
     }
     put(out, "</tbody>\n</table>\n");
-    if (flagged.empty() && settings.fail_below > 0.0) {
-        put(out, "<p>Every machine reported passes.</p>\n");
+    if (rows.size() > MOST_ATTENTION_ROWS) {
+        put(out, "<p>And " + std::to_string(rows.size() - MOST_ATTENTION_ROWS) +
+                     " more: the failing machines lead the chart and the facts below, and the "
+                     "text report and the verdict file list them all.</p>\n");
     }
 }
 
@@ -223,6 +228,27 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     put(out, ".</li>\n");
     put_outlier_item(out, summary, true);
     put_outlier_item(out, summary, false);
+    if (settings.measure == fleet_measure::manual) {
+        put(out, "<li>Every file is a Manual run: machines are ranked by the Manual job's "
+                 "score.</li>\n");
+    }
+    if (summary.verdicts.groups.size() > 1) {
+        put(out, "<li>One reference per ");
+        put(out,
+            settings.grouping == fleet_grouping::partition ? "Slurm partition" : "processor model");
+        put(out, "; each ratio is to the machine's own group:<ul>\n");
+        for (const fleet_group& group : summary.verdicts.groups) {
+            put(out, "<li>");
+            put_safe(out, cut_to_width(group.name, 2 * MOST_TEXT_COLUMNS));
+            put(out,
+                std::string(": ") +
+                    (group.reference == reference_kind::baseline ? "the baseline" : "the median") +
+                    " of " + std::to_string(group.comparable) + " comparable, overall result " +
+                    value_text(group.reference_overall) + ", optimized score " +
+                    value_text(group.reference_optimized) + ".</li>\n");
+        }
+        put(out, "</ul></li>\n");
+    }
     put(out, "</ul>\n");
 }
 
@@ -400,10 +426,9 @@ std::string row_hover_text(const fleet_summary& summary, const machine_standing&
                         score_hover_text(entry, fleet_measure::optimized) + "; " +
                         ratio_text(measured_ratio(summary, machine)) + " x the reference's " +
                         measure_name(measure);
+    const machine_verdict& verdict = verdict_of(summary, machine);
     const std::vector<std::string> reasons = machine_reasons(summary, machine);
-    if (machine.below) {
-        hover += "; fails validation";
-    }
+    hover += std::string("; ") + verdict_name(verdict.verdict) + (verdict.fails ? " (fails)" : "");
     if (!reasons.empty()) {
         hover += "; " + joined(reasons, "; ");
     }
@@ -421,8 +446,9 @@ void put_machine_panel(std::string& out, const fleet_summary& summary, std::size
     const fleet_measure measure = summary.settings.measure;
     draw_heading(svg, LABEL_LEFT, "Machine");
     draw_heading(svg, RATIO_LEFT - 50.0,
-                 std::string("Ratio to ") +
-                     (summary.settings.baseline != nullptr ? "the baseline" : "the fleet median"));
+                 summary.verdicts.groups.size() > 1     ? "Ratio to its group's reference"
+                 : summary.settings.baseline != nullptr ? "Ratio to the baseline"
+                                                        : "Ratio to the fleet median");
     draw_heading(svg, OVERALL_LEFT - 50.0, "Overall result");
     draw_heading(svg, OPTIMIZED_LEFT - 50.0, "Optimized score");
     draw_axis_ticks(svg, ratios, bottom);

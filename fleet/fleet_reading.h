@@ -2,7 +2,7 @@
 // Results files for the fleet report: the files that the arguments name (a directory stands
 // for its *.json files), each read into a fleet_entry or refused with the reason.
 
-#include "fleet/fleet_entry.h"
+#include "fleet/fleet_verdicts.h"
 
 #include <cstddef>
 #include <optional>

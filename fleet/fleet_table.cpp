@@ -11,8 +11,9 @@
 
 namespace {
 
-// A free-text cell at the end of a row (reasons, named outliers) may be this wide.
-constexpr std::size_t MOST_LAST_CELL_COLUMNS = 120;
+// A free-text cell at the end of a row (reasons, named outliers) may be this wide: it pads no
+// other row, but one long text must not make a line of megabytes either.
+constexpr std::size_t MOST_LAST_CELL_COLUMNS = 300;
 
 // Rows of cells in aligned columns by display width, two spaces apart; the columns marked
 // numeric are aligned to the right. The first row is the heading. Cells must already be safe
@@ -69,42 +70,41 @@ std::string range_text(const fleet_score& score) {
     return value_text(score.minimum) + "-" + value_text(score.maximum);
 }
 
-// What needs attention first: the machines that fail validation or are slow outliers and
-// the files left out, each with its reasons; or one line saying that none does.
+// What needs attention first: every machine that fails or has another verdict than a plain
+// pass, the slow outliers and the files that do not count, each with its reasons; or one line
+// saying that none does.
 void append_attention(std::string& out, const fleet_summary& summary) {
-    const fleet_settings& settings = summary.settings;
-    std::vector<const machine_standing*> flagged;
-    for (const machine_standing& machine : summary.machines) {
-        if (!attention_word(machine).empty()) {
-            flagged.push_back(&machine);
-        }
-    }
-    std::stable_partition(flagged.begin(), flagged.end(),
-                          [](const machine_standing* machine) { return machine->below; });
-    if (flagged.empty() && settings.unusable_files == 0) {
-        out += settings.fail_below > 0.0
-                   ? "All " + std::to_string(summary.machines.size()) +
-                         " machines pass: none is below " + ratio_text(settings.fail_below) +
-                         " x the reference, none is a slow outlier, no file was left out.\n"
-                   : std::string("No machine needs attention: none is a slow outlier and no file "
-                                 "was left out (no --fail-below was given, so none was "
-                                 "validated).\n");
+    const std::vector<attention_row> rows = attention_rows(summary);
+    if (rows.empty()) {
+        out += all_pass_line(summary) + "\n";
         return;
     }
+    const fleet_settings& settings = summary.settings;
     out += "\nNeeds attention\n";
-    text_table table({false, false, true, true, false});
-    table.add({"Machine", "Verdict", "Ratio",
-               settings.measure == fleet_measure::overall ? "Overall result" : "Optimized score",
-               "Why"});
-    for (const machine_standing* machine : flagged) {
-        const fleet_entry& entry = *machine->entry;
-        table.add({shown_text(entry.label), attention_word(*machine),
-                   ratio_text(measured_ratio(*machine, settings.measure)),
-                   value_text(measured_score(entry, settings.measure).value),
-                   shown_text(joined(machine_reasons(summary, *machine), "; "))});
-    }
-    for (const unusable_file& file : settings.left_out) {
-        table.add({shown_text(file.file_name), "left out", "-", "-", shown_text(file.reason)});
+    const bool grouped = summary.verdicts.groups.size() > 1;
+    // The group's column only where there is more than one group.
+    const auto shaped = [&](std::vector<std::string> row) {
+        if (!grouped) {
+            row.erase(row.begin() + 1);
+        }
+        return row;
+    };
+    text_table table(grouped ? std::vector<bool>{false, false, false, true, true, false}
+                             : std::vector<bool>{false, false, true, true, false});
+    table.add(
+        shaped({"Machine", "Group", "Verdict", "Ratio", measure_heading(settings.measure), "Why"}));
+    for (const attention_row& row : rows) {
+        const bool has_group = grouped && row.verdict->reference != reference_kind::none;
+        table.add(shaped(
+            {shown_text(row.verdict->label),
+             has_group ? shown_text(summary.verdicts.groups.at(row.verdict->group).name) : "",
+             row.word,
+             row.machine != nullptr ? ratio_text(measured_ratio(*row.machine, settings.measure))
+                                    : "-",
+             row.machine != nullptr
+                 ? value_text(measured_score(*row.machine->entry, settings.measure).value)
+                 : "-",
+             shown_text(joined(row.reasons, "; "))}));
     }
     table.append_to(out);
 }
@@ -154,32 +154,103 @@ void append_heading(std::string& out, const fleet_summary& summary) {
     out += "Outliers: " + outlier_rule(summary) + "\n";
     out += "Slow outliers: " + outlier_list(summary, true) + "\n";
     out += "Fast outliers: " + outlier_list(summary, false) + "\n";
+    if (summary.settings.measure == fleet_measure::manual) {
+        out += "Every file is a Manual run: machines are ranked by the Manual job's score.\n";
+    }
+    if (summary.verdicts.groups.size() > 1) {
+        out += "One reference per ";
+        out += summary.settings.grouping == fleet_grouping::partition ? "Slurm partition"
+                                                                      : "processor model";
+        out += ":\n";
+        for (const fleet_group& group : summary.verdicts.groups) {
+            out += "  ";
+            out += cut_to_width(shown_text(group.name), 2 * MOST_TEXT_COLUMNS);
+            out += std::string(": ") +
+                   (group.reference == reference_kind::baseline ? "the baseline" : "median") +
+                   " of " + std::to_string(group.comparable) + " comparable: overall result " +
+                   value_text(group.reference_overall) + ", optimized score " +
+                   value_text(group.reference_optimized) + "\n";
+        }
+    }
+}
+
+// The marks of a machine in words.
+std::string marks_of(const fleet_summary& summary, const machine_standing& machine) {
+    std::string marks;
+    auto mark = [&](const char* word) { marks += (marks.empty() ? "" : ", ") + std::string(word); };
+    const machine_verdict& verdict = verdict_of(summary, machine);
+    if (verdict.verdict == verdict_kind::below) {
+        mark("below");
+    }
+    if (verdict.verdict == verdict_kind::below_previous) {
+        mark("below previous");
+    }
+    if (verdict.verdict == verdict_kind::not_comparable) {
+        mark("not comparable");
+    }
+    if (verdict.verdict == verdict_kind::no_previous) {
+        mark("no previous");
+    }
+    if (machine.outlier) {
+        mark(machine.slow ? "slow outlier" : "fast outlier");
+    }
+    return marks;
+}
+
+std::string previous_text(const machine_verdict& verdict) {
+    if (!verdict.previous) {
+        return "";
+    }
+    return verdict.previous->differences.empty() ? ratio_text(verdict.previous->ratio)
+                                                 : "not comparable";
 }
 
 void append_machines(std::string& out, const fleet_summary& summary) {
-    text_table table({false, false, true, true, true, true, true, false});
-    table.add({"Machine", "Start time", "Overall result", "min-max", "Optimized score", "min-max",
-               "Ratio", "Marks"});
+    const bool manual = summary.settings.measure == fleet_measure::manual;
+    const bool previous = summary.settings.previous_given;
+    std::vector<bool> numeric = {false, false, true, true, true, true, true};
+    std::vector<std::string> heading = {"Machine", "Start time",      "Overall result",
+                                        "min-max", "Optimized score", "min-max",
+                                        "Ratio"};
+    if (manual) {
+        numeric.insert(numeric.begin() + 6, {true, true});
+        heading.insert(heading.begin() + 6, {"Manual score", "min-max"});
+    }
+    if (previous) {
+        numeric.push_back(true);
+        heading.push_back("Previous");
+    }
+    numeric.push_back(false);
+    heading.push_back("Marks");
+    text_table table(numeric);
+    table.add(heading);
     for (const machine_standing& machine : summary.machines) {
         const fleet_entry& entry = *machine.entry;
-        std::string marks;
-        if (machine.below) {
-            marks = "below";
-        }
-        if (machine.outlier) {
-            marks += std::string(marks.empty() ? "" : ", ") +
-                     (machine.slow ? "slow outlier" : "fast outlier");
-        }
         const double ratio = measured_ratio(machine, summary.settings.measure);
-        table.add({shown_text(entry.label), shown_text(short_time(entry.start_time)),
-                   value_text(entry.overall.value), range_text(entry.overall),
-                   value_text(entry.optimized.value), range_text(entry.optimized),
-                   ratio_text(ratio), marks});
+        std::vector<std::string> row = {shown_text(entry.label),
+                                        shown_text(short_time(entry.start_time)),
+                                        value_text(entry.overall.value),
+                                        range_text(entry.overall),
+                                        value_text(entry.optimized.value),
+                                        range_text(entry.optimized),
+                                        ratio_text(ratio)};
+        if (manual) {
+            row.insert(row.begin() + 6, {value_text(entry.manual.value), range_text(entry.manual)});
+        }
+        if (previous) {
+            row.push_back(previous_text(verdict_of(summary, machine)));
+        }
+        row.push_back(marks_of(summary, machine));
+        table.add(row);
     }
     out += "\n";
     table.append_to(out);
     out += "Ratio: the " + std::string(measure_name(summary.settings.measure)) +
-           " over the reference's.\n";
+           " over the reference's.";
+    if (previous) {
+        out += " Previous: over the machine's own earlier result.";
+    }
+    out += "\n";
 }
 
 void append_kernels(std::string& out, const fleet_summary& summary) {

@@ -15,7 +15,47 @@ std::string short_label(const fleet_entry& entry) {
 }
 
 const char* measure_name(fleet_measure measure) {
-    return measure == fleet_measure::overall ? "overall result" : "optimized score";
+    switch (measure) {
+    case fleet_measure::optimized:
+        return "optimized score";
+    case fleet_measure::manual:
+        return "Manual score";
+    case fleet_measure::overall:
+        break;
+    }
+    return "overall result";
+}
+
+const char* measure_heading(fleet_measure measure) {
+    switch (measure) {
+    case fleet_measure::optimized:
+        return "Optimized score";
+    case fleet_measure::manual:
+        return "Manual score";
+    case fleet_measure::overall:
+        break;
+    }
+    return "Overall result";
+}
+
+std::string all_pass_line(const fleet_summary& summary) {
+    const fleet_settings& settings = summary.settings;
+    const std::string count = std::to_string(summary.machines.size());
+    if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
+        std::string rule;
+        if (settings.fail_below > 0.0) {
+            rule += " none is below " + ratio_text(settings.fail_below) + " x its reference,";
+        }
+        if (settings.fail_below_previous > 0.0) {
+            rule += " none is below " + ratio_text(settings.fail_below_previous) +
+                    " x its earlier result,";
+        }
+        return "All " + count + " machines pass:" + rule +
+               " none is a slow outlier and every file was used.";
+    }
+    return "No machine needs attention: all " + count +
+           " ran comparable settings, none is a slow outlier and every file was used (no "
+           "--fail-below was given, so none was validated).";
 }
 
 std::string reference_name(const fleet_summary& summary) {
@@ -41,56 +81,6 @@ std::string short_time(const std::string& start_time) {
         return start_time.substr(0, 10) + " " + start_time.substr(11, 5);
     }
     return start_time;
-}
-
-namespace {
-
-// The kind of a warning, from the words the program uses for it.
-const char* warning_kind(const std::string& warning) {
-    const std::pair<const char*, const char*> kinds[] = {
-        {"speed changed", "drift"},
-        {"steps of the suite's clock", "short time"},
-        {"is not finite and positive", "bad rate"},
-        {"contention", "contention"},
-        {"busy", "contention"},
-        {"load", "contention"},
-    };
-    for (const auto& [words, kind] : kinds) {
-        if (warning.find(words) != std::string::npos) {
-            return kind;
-        }
-    }
-    return "other";
-}
-
-} // namespace
-
-std::string warning_kinds(const fleet_entry& entry) {
-    std::vector<std::pair<std::string, int>> counts; // in order of first appearance
-    for (const std::string& warning : entry.warnings) {
-        const std::string kind = warning_kind(warning);
-        bool counted = false;
-        for (auto& [name, count] : counts) {
-            if (name == kind) {
-                ++count;
-                counted = true;
-            }
-        }
-        if (!counted) {
-            counts.emplace_back(kind, 1);
-        }
-    }
-    std::string text;
-    for (const auto& [name, count] : counts) {
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += name;
-        if (count > 1) {
-            text += " x" + std::to_string(count);
-        }
-    }
-    return text;
 }
 
 std::string kernel_job_name(const fleet_summary& summary) {
@@ -165,17 +155,8 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
     return text;
 }
 
-std::string attention_word(const machine_standing& machine) {
-    if (machine.below) {
-        return "fails";
-    }
-    if (machine.outlier && machine.slow) {
-        return "slow outlier";
-    }
-    return "";
-}
-
-std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry) {
+std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry,
+                                         bool with_warnings) {
     std::vector<std::string> notes;
     if (entry.threads > 0 && summary.usual_threads > 0 && entry.threads != summary.usual_threads) {
         notes.push_back(plural(entry.threads, "thread") + " where most ran " +
@@ -192,7 +173,7 @@ std::vector<std::string> condition_notes(const fleet_summary& summary, const fle
     if (std::fabs(entry.speed_change) >= NOTABLE_SPEED_CHANGE) {
         notes.push_back("speed changed " + change_text(entry.speed_change) + " during a job");
     }
-    if (!entry.warnings.empty()) {
+    if (with_warnings && !entry.warnings.empty()) {
         notes.push_back("warnings: " + warning_kinds(entry));
     }
     return notes;
@@ -200,32 +181,54 @@ std::vector<std::string> condition_notes(const fleet_summary& summary, const fle
 
 std::vector<std::string> machine_reasons(const fleet_summary& summary,
                                          const machine_standing& machine) {
-    const fleet_settings& settings = summary.settings;
-    const fleet_entry& entry = *machine.entry;
-    const double value = measured_score(entry, settings.measure).value;
-    const double ratio = measured_ratio(machine, settings.measure);
-    std::vector<std::string> reasons;
-    if (!std::isfinite(value)) {
-        reasons.push_back(std::string("no ") + measure_name(settings.measure));
-    } else if (!std::isfinite(ratio)) {
-        reasons.push_back("no ratio to the reference's " +
-                          std::string(measure_name(settings.measure)));
-    } else if (machine.below) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%s x the reference, below %g", ratio_text(ratio).c_str(),
-                      settings.fail_below);
-        reasons.push_back(text);
-    }
-    if (machine.outlier) {
-        const double median = settings.measure == fleet_measure::overall ? summary.median_overall
-                                                                         : summary.median_optimized;
-        reasons.push_back(std::string(machine.slow ? "slow" : "fast") + " outlier: " +
-                          value_text(value) + " against the fleet median " + value_text(median));
-    }
-    for (std::string& note : condition_notes(summary, entry)) {
+    std::vector<std::string> reasons = verdict_of(summary, machine).reasons;
+    for (std::string& note : condition_notes(summary, *machine.entry, false)) {
         reasons.push_back(std::move(note));
     }
     return reasons;
+}
+
+std::vector<attention_row> attention_rows(const fleet_summary& summary) {
+    std::vector<attention_row> rows;
+    const auto add_machine = [&](const machine_standing& machine, std::string word) {
+        attention_row row;
+        row.machine = &machine;
+        row.verdict = &verdict_of(summary, machine);
+        row.word = std::move(word);
+        row.reasons = machine_reasons(summary, machine);
+        rows.push_back(std::move(row));
+    };
+    const auto word_of = [](const machine_verdict& verdict) {
+        return std::string(verdict_name(verdict.verdict)) + (verdict.fails ? " (fails)" : "");
+    };
+    for (const machine_standing& machine : summary.machines) {
+        if (verdict_of(summary, machine).fails) {
+            add_machine(machine, word_of(verdict_of(summary, machine)));
+        }
+    }
+    for (const machine_standing& machine : summary.machines) {
+        const machine_verdict& verdict = verdict_of(summary, machine);
+        if (!verdict.fails && verdict.verdict != verdict_kind::pass) {
+            add_machine(machine, word_of(verdict));
+        }
+    }
+    for (const machine_standing& machine : summary.machines) {
+        const machine_verdict& verdict = verdict_of(summary, machine);
+        if (!verdict.fails && verdict.verdict == verdict_kind::pass && verdict.outlier &&
+            verdict.slow) {
+            add_machine(machine, "slow outlier");
+        }
+    }
+    for (const machine_verdict& verdict : summary.verdicts.machines) {
+        if (verdict.entry == nullptr || verdict.verdict == verdict_kind::superseded) {
+            attention_row row;
+            row.verdict = &verdict;
+            row.word = word_of(verdict);
+            row.reasons = verdict.reasons;
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
 }
 
 namespace {

@@ -14,6 +14,12 @@ constexpr std::size_t MOST_TEXT_COLUMNS = 40;
 // The machine's label cut to MOST_TEXT_COLUMNS; as it is, not yet made safe.
 std::string short_label(const fleet_entry& entry);
 
+// The line that says nothing needs attention, e.g. "All 40 machines pass: ...".
+std::string all_pass_line(const fleet_summary& summary);
+
+// "Overall result", "Optimized score" or "Manual score", as a heading.
+const char* measure_heading(fleet_measure measure);
+
 // "overall result" or "optimized score".
 const char* measure_name(fleet_measure measure);
 
@@ -27,9 +33,6 @@ std::string outlier_rule(const fleet_summary& summary);
 // "2026-12-17T08:32:25Z" as "2026-12-17 08:32"; any other text as it is.
 std::string short_time(const std::string& start_time);
 
-// The warnings of a run by kind, e.g. "drift x2, short time"; empty without warnings.
-std::string warning_kinds(const fleet_entry& entry);
-
 // The outliers of a kernel, the slow ones first: "slow: label rate, label rate; fast: label
 // rate", at most MOST_OUTLIERS_NAMED of each and then "and n more"; texts as they are, not yet
 // made safe.
@@ -41,20 +44,33 @@ constexpr double LOW_PROCESSOR_SHARE = 0.9;
 // A machine's speed change over a job is named when it is at least this much either way.
 constexpr double NOTABLE_SPEED_CHANGE = 0.05;
 
-// What a machine needs attention for, in one or two words: "fails", "no score",
-// "slow outlier"; empty for a machine that needs none.
-std::string attention_word(const machine_standing& machine);
+// A machine or file that needs attention: one that fails, has a verdict other than a plain
+// pass (not comparable, no previous result, superseded, unusable) or is a slow outlier.
+struct attention_row {
+    const machine_verdict* verdict = nullptr;
+    const machine_standing* machine = nullptr; // null for a file that does not count
+    std::string word;                          // "below (fails)", "slow outlier", ...
+    // Why, in words, the weightiest first: the verdict's reasons, then the conditions of the
+    // run that differ from the fleet's. Texts as they are, not yet made safe.
+    std::vector<std::string> reasons;
+};
 
-// Why a machine's score is what it is, in words, the weightiest first: its ratio against
-// --fail-below, a missing score, how far an outlier lies from the median, then the
-// conditions of its run that differ from the fleet's (threads, logical processors, processor
-// share below LOW_PROCESSOR_SHARE, speed change) and its warnings by kind. Texts as they
-// are, not yet made safe.
+// Why a machine got its verdict, in words: its verdict's reasons, then the conditions of its
+// run that differ from the fleet's (condition_notes, its warnings being among the reasons).
 std::vector<std::string> machine_reasons(const fleet_summary& summary,
                                          const machine_standing& machine);
 
-// The conditions of the run alone (no verdict), as above; empty when nothing stands out.
-std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry);
+// What needs attention, in this order: the machines that fail (in report order), the others
+// whose verdict is not a plain pass, the slow outliers that pass, then the superseded and the
+// unusable files.
+std::vector<attention_row> attention_rows(const fleet_summary& summary);
+
+// The conditions of a run that explain its score: its threads and logical processors where
+// most machines have other numbers, a processor share below LOW_PROCESSOR_SHARE, a speed
+// change of NOTABLE_SPEED_CHANGE or more and (with_warnings) its warnings by kind; empty when
+// nothing stands out.
+std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry,
+                                         bool with_warnings = true);
 
 // "a, b and c" / "a; b" joins.
 std::string joined(const std::vector<std::string>& parts, const char* separator);

@@ -11,6 +11,7 @@
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
+#include "records/warning_kinds.h"
 #include "report_snapshots.h"
 #include "scratch_file.h"
 
@@ -337,21 +338,27 @@ TEST(FleetGlance, AttentionComesBeforeAnyChartWithItsReasonsAndNumbersBesideTheM
     const std::vector<fleet_entry> entries = hand_made_fleet();
     fleet_settings settings;
     settings.fail_below = 0.9;
-    settings.left_out = {{"broken.json", "not a JSON document"}};
     settings.unusable_files = 1;
-    const fleet_summary summary = summarize_fleet(entries, settings);
+    const fleet_summary summary =
+        summarize_fleet(entries, settings, {{"broken.json", "not a JSON document"}});
     const std::string page = fleet_html_page(summary);
     const std::size_t attention = page.find("<h2>Needs attention</h2>");
     ASSERT_NE(attention, std::string::npos);
     EXPECT_LT(attention, page.find("<svg"));
     // The slow machine fails: its verdict, ratio and reasons in words, in the table's order.
-    const std::size_t slow = page.find("<td>fails</td>", attention);
+    const std::size_t slow = page.find(">below (fails)</td>", attention);
     ASSERT_NE(slow, std::string::npos);
     const std::string row = page.substr(slow, page.find("</tr>", slow) - slow);
-    EXPECT_NE(row.find("slow outlier: 40.5 against the fleet median"), std::string::npos) << row;
-    EXPECT_NE(row.find("warnings: short time, drift x2"), std::string::npos) << row;
+    EXPECT_NE(row.find("a slow outlier: 40.5 against its group&#39;s median 100"),
+              std::string::npos)
+        << row;
+    EXPECT_NE(row.find("warnings: short time, speed change x2"), std::string::npos) << row;
     EXPECT_LT(page.find("gamma&lt;&amp;&gt;"), page.find(">n3<"));
-    EXPECT_NE(page.find("<td>broken.json</td><td>left out</td>"), std::string::npos);
+    const std::size_t broken = page.find(">broken.json</td>", attention);
+    ASSERT_NE(broken, std::string::npos);
+    const std::string broken_row = page.substr(broken, page.find("</tr>", broken) - broken);
+    EXPECT_NE(broken_row.find(">unusable</td>"), std::string::npos) << broken_row;
+    EXPECT_NE(broken_row.find("not a JSON document"), std::string::npos) << broken_row;
     // Its ratio and score are printed as text beside the marks, not only on hover.
     const std::size_t chart = page.find("<svg", attention);
     EXPECT_NE(page.find("class=\"number failed\">0.41</text>", chart), std::string::npos);
@@ -365,7 +372,7 @@ TEST(FleetGlance, AttentionComesBeforeAnyChartWithItsReasonsAndNumbersBesideTheM
     const std::vector<fleet_entry> healthy = {machine("a", 100.0), machine("b", 101.0),
                                               machine("c", 99.0)};
     const fleet_summary passing = summarize_fleet(healthy, lenient);
-    const std::string all_pass = "All 3 machines pass: none is below 0.30 x the reference";
+    const std::string all_pass = "All 3 machines pass: none is below 0.30 x its reference";
     EXPECT_NE(fleet_html_page(passing).find(all_pass), std::string::npos);
     EXPECT_EQ(fleet_html_page(passing).find("Needs attention"), std::string::npos);
     EXPECT_NE(fleet_text_table(passing).find(all_pass), std::string::npos);
@@ -457,9 +464,10 @@ TEST(FleetGlance, TheConditionsOfARunExplainItsRow) {
         {"a small speed change", [](fleet_entry& e) { e.speed_change = 0.04; }, "", nullptr},
         {"warnings",
          [](fleet_entry& e) {
-             e.warnings = {"the speed changed", "x", "y"};
+             e.warnings = {"a", "b", "c"};
+             e.warning_kinds = {WARNING_SPEED_CHANGE, WARNING_OTHER, WARNING_OTHER};
          },
-         "warnings: drift, other x2", "Warnings"},
+         "warnings: speed change, other x2", "Warnings"},
     };
     for (const condition_case& c : cases) {
         SCOPED_TRACE(c.name);
