@@ -157,10 +157,12 @@ struct judging {
             machine.reasons.push_back("no earlier result of this machine");
         }
         if (machine.outlier) {
-            machine.reasons.push_back(
-                std::string(machine.slow ? "a slow" : "a fast") +
-                " outlier: " + value_text(machine.score) + " against its group's median " +
-                value_text(machine.group_median) + ", more than 3 x 1.4826 x MAD away");
+            machine.reasons.push_back(std::string(machine.slow ? "a slow" : "a fast") +
+                                      " outlier: " + value_text(machine.score) +
+                                      " where its group's comparable machines have a "
+                                      "median of " +
+                                      value_text(machine.group_median) +
+                                      ", more than 3 x 1.4826 x MAD away");
         }
         if (const std::string warnings = warning_kinds(*machine.entry); !warnings.empty()) {
             machine.reasons.push_back("warnings: " + warnings);

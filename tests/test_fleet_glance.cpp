@@ -349,8 +349,10 @@ TEST(FleetGlance, AttentionComesBeforeAnyChartWithItsReasonsAndNumbersBesideTheM
     const std::size_t slow = page.find(">below (fails)</td>", attention);
     ASSERT_NE(slow, std::string::npos);
     const std::string row = page.substr(slow, page.find("</tr>", slow) - slow);
-    EXPECT_NE(row.find("a slow outlier: 40.5 against its group&#39;s median 100"),
-              std::string::npos)
+    EXPECT_NE(
+        row.find(
+            "a slow outlier: 40.5 where its group&#39;s comparable machines have a median of 100"),
+        std::string::npos)
         << row;
     EXPECT_NE(row.find("warnings: short time, speed change x2"), std::string::npos) << row;
     EXPECT_LT(page.find("gamma&lt;&amp;&gt;"), page.find(">n3<"));
