@@ -58,6 +58,7 @@ const char* const style_sheet =
     "table.attention{width:auto;font-size:0.95em}\n"
     "p.all-pass{font-size:1.1em;padding:0.4em 0.6em;background:#e6f4ee;border-left:4px solid "
     "#009E73}\n"
+    "p.headline{font-size:1.1em;font-weight:600}\n"
     "svg .heading{font-weight:600}\n"
     "svg .number{font-variant-numeric:tabular-nums}\n"
     "svg .failed{fill:#A63A00;font-weight:700}\n"
@@ -69,7 +70,7 @@ const char* const style_sheet =
 constexpr int COLOUR_COUNT = 7;
 // The table of what needs attention shows this many rows; the rest are named by the chart
 // (failing machines first), the text report and the verdict file.
-constexpr std::size_t MOST_ATTENTION_ROWS = 25;
+constexpr std::size_t MOST_ATTENTION_ROWS = 15;
 constexpr int PAGE_WIDTH = 960;
 
 void put(std::string& out, std::string_view text) {
@@ -124,7 +125,9 @@ void put_attention(std::string& out, const fleet_summary& summary) {
     }
     const fleet_settings& settings = summary.settings;
     const bool grouped = summary.verdicts.groups.size() > 1;
-    put(out, "<h2>Needs attention</h2>\n<table class=\"attention\">\n<thead><tr><th>Machine</th>");
+    put(out, "<h2>Needs attention</h2>\n<p class=\"headline\">");
+    put(out, attention_headline(summary, rows));
+    put(out, "</p>\n<table class=\"attention\">\n<thead><tr><th>Machine</th>");
     put(out, grouped ? "<th>Group</th>" : "");
     put(out, "<th>Verdict</th><th>Ratio</th><th>");
     put(out, measure_heading(settings.measure));

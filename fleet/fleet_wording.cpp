@@ -290,3 +290,20 @@ fleet_facts split_facts(const fleet_summary& summary) {
     }
     return facts;
 }
+
+std::string attention_headline(const fleet_summary& summary,
+                               const std::vector<attention_row>& rows) {
+    std::size_t failing = 0;
+    for (const attention_row& row : rows) {
+        failing += row.verdict->fails ? 1 : 0;
+    }
+    const std::size_t others = rows.size() - failing;
+    std::string text = std::to_string(failing) + " of " + std::to_string(summary.machines.size()) +
+                       " machine" + (summary.machines.size() == 1 ? "" : "s") + " fail" +
+                       (failing == 1 ? "s" : "");
+    if (others > 0) {
+        text += "; " + std::to_string(others) + (failing > 0 ? " more" : "") +
+                (others == 1 ? " needs" : " need") + " a look";
+    }
+    return text + ".";
+}

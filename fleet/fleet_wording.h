@@ -65,6 +65,10 @@ std::vector<std::string> machine_reasons(const fleet_summary& summary,
 // unusable files.
 std::vector<attention_row> attention_rows(const fleet_summary& summary);
 
+// How many need attention, e.g. "75 of 300 machines fail; 2 more files need a look."
+std::string attention_headline(const fleet_summary& summary,
+                               const std::vector<attention_row>& rows);
+
 // The conditions of a run that explain its score: its threads and logical processors where
 // most machines have other numbers, a processor share below LOW_PROCESSOR_SHARE, a speed
 // change of NOTABLE_SPEED_CHANGE or more and (with_warnings) its warnings by kind; empty when

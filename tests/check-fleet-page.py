@@ -125,19 +125,19 @@ def main():
                            os.path.join(data, "fleet-baseline", "reference.json")],
                  "fleet-small", work)
     check_page(small, {"line c0 d0"})
-    pages = [small]
+    pages = [(small, "0072B2")]
     for count in (3, 40, 300, 1000):
         page = draw(program, [many_files(data, work, count), "--fail-below", "0.9"],
                     f"fleet-{count}", work, status=1)
         check_page(page, {"line c0 d0"} if count <= 20 else {"box"})
         check_failing_first(page)
-        pages.append(page)
+        pages.append((page, "fbe3d6"))  # the shading of failing machines at the top
     if len(sys.argv) == 6 and sys.argv[4] == "--render":
         status = 0
-        for page in pages:
+        for page, colour in pages:
             screenshot = page[:-len(".html")] + "-screenshot.png"
             result = subprocess.run([sys.executable, sys.argv[5], page, screenshot,
-                                     "--window-size", "1400,900", "--expect-colour", "0072B2"])
+                                     "--window-size", "1400,900", "--expect-colour", colour])
             if result.returncode != 0:
                 status = result.returncode
         return status
