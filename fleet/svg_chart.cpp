@@ -142,7 +142,7 @@ chart_axis logarithmic_axis(double lowest, double highest, double floor, double 
 
 std::string tick_label(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3g", value);
+    std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
 

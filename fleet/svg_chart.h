@@ -36,7 +36,7 @@ chart_axis linear_axis(double highest, int most_intervals);
 // is replaced by the other one, and without either the axis spans 1 to 10.
 chart_axis logarithmic_axis(double lowest, double highest, double floor, double ceiling);
 
-// A tick's label: up to three significant digits ("0.5", "250", "1e+06").
+// A tick's label: "0.5", "250", "5000", "1e+06" (six significant digits at most).
 std::string tick_label(double value);
 
 // Maps values onto pixels, linearly or by their logarithm.
