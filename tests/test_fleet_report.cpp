@@ -127,23 +127,24 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
         EXPECT_EQ(standing.outlier, standing.entry->label == "gamma<&>\"'")
             << standing.entry->label;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "n2", "n3", "gamma<&>\"'"}));
+    // Worst first: the failing machines, lowest first, then the rest from the lowest.
+    EXPECT_EQ(order, (std::vector<std::string>{"gamma<&>\"'", "n3", "n2", "alpha"}));
     EXPECT_DOUBLE_EQ(summary.reference_overall, 110.0);
     EXPECT_DOUBLE_EQ(summary.median_overall, 99.0); // (100 + 98) / 2
-    EXPECT_DOUBLE_EQ(summary.machines[2].overall_ratio, 98.0 / 110.0);
+    EXPECT_DOUBLE_EQ(summary.machines[1].overall_ratio, 98.0 / 110.0);
     // n3 ran the x86-64-v4 instance where the baseline ran x86-64-v3: not ranked at 0.891 but
     // failed as not comparable; the slow machine is below.
-    const machine_verdict& n3 = verdict_of(summary, summary.machines[2]);
+    const machine_verdict& n3 = verdict_of(summary, summary.machines[1]);
     EXPECT_EQ(n3.verdict, verdict_kind::not_comparable);
     ASSERT_FALSE(n3.reasons.empty());
     EXPECT_EQ(n3.reasons[0], "instruction set x86-64-v4 where the baseline ran x86-64-v3");
-    EXPECT_EQ(verdict_of(summary, summary.machines[3]).verdict, verdict_kind::below);
+    EXPECT_EQ(verdict_of(summary, summary.machines[0]).verdict, verdict_kind::below);
     EXPECT_EQ(machines_below(summary).size(), 2u);
     // Warnings by the kinds the files record, whatever their words.
-    EXPECT_EQ(warning_kinds(*summary.machines[0].entry), "speed change");
-    EXPECT_EQ(warning_kinds(*summary.machines[3].entry), "short time, speed change x2");
+    EXPECT_EQ(warning_kinds(*summary.machines[3].entry), "speed change");
+    EXPECT_EQ(warning_kinds(*summary.machines[0].entry), "short time, speed change x2");
 
-    const fleet_entry& repeated = *summary.machines[1].entry;
+    const fleet_entry& repeated = *summary.machines[2].entry;
     EXPECT_TRUE(repeated.overall.has_range);
     EXPECT_DOUBLE_EQ(repeated.overall.minimum, 97.5);
     EXPECT_DOUBLE_EQ(repeated.optimized.maximum, 301.0);
