@@ -108,6 +108,41 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
     entry.program_version = record.program.version;
     entry.verification = verification_verdict_names[record.verification.verdict];
     entry.warnings = record.warnings;
+    entry.warning_kinds = record.warning_kinds;
+    entry.host = record.machine.host;
+    if (record.scheduler) {
+        entry.node = record.scheduler->node_name;
+        entry.partition = record.scheduler->partition;
+    }
+    entry.settings = settings_of(record);
+    entry.manual.value = std::numeric_limits<double>::quiet_NaN();
+    entry.manual.minimum = entry.manual.maximum = entry.manual.value;
+    for (std::size_t i = 0; i < shown.jobs.size(); ++i) {
+        if (shown.jobs[i].job_type != JOB_MANUAL) {
+            continue;
+        }
+        const score_spread* spread = nullptr;
+        if (record.repeated && i < record.spread.jobs.size()) {
+            spread = &record.spread.jobs[i].score;
+        }
+        entry.manual = score_of(shown.jobs[i].block.score, spread != nullptr,
+                                spread != nullptr ? *spread : score_spread{});
+    }
+    entry.logical_processors = record.machine.logical_processors;
+    for (const job_record& job : shown.jobs) {
+        entry.threads = std::max(entry.threads, job.thread_count);
+        const double share = processor_share(job.processor_time, job.thread_count);
+        if (std::isfinite(share) && !(share >= entry.processor_share)) {
+            entry.processor_share = share;
+        }
+        // The probe's processor seconds: more seconds after the job is a slower machine.
+        if (job.probe_before > 0.0 && job.probe_after > 0.0) {
+            const double change = job.probe_before / job.probe_after - 1.0;
+            if (std::isfinite(change) && !(std::fabs(change) <= std::fabs(entry.speed_change))) {
+                entry.speed_change = change;
+            }
+        }
+    }
     return entry;
 }
 

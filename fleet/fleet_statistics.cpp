@@ -26,42 +26,24 @@ double quantile(const std::vector<double>& sorted, double p) {
     return sorted[below] + (sorted[above] - sorted[below]) * fraction;
 }
 
-double median_absolute_deviation(const std::vector<double>& values, double median) {
-    std::vector<double> deviations;
-    deviations.reserve(values.size());
-    for (double value : values) {
-        deviations.push_back(std::fabs(value - median));
-    }
-    return finite_median(std::move(deviations));
-}
-
-std::vector<double> measured_values(const std::vector<fleet_entry>& entries,
-                                    fleet_measure measure) {
-    std::vector<double> values;
-    for (const fleet_entry& entry : entries) {
-        values.push_back(measured_score(entry, measure).value);
-    }
-    return values;
-}
-
 // The job the kernel chart shows: the single-core optimized job, which every mode but Manual
 // runs and which compares machines of any core count, else the most usual other job.
-std::pair<std::string, std::string> kernel_job_of(const std::vector<fleet_entry>& entries) {
+std::pair<std::string, std::string> kernel_job_of(const std::vector<const fleet_entry*>& entries) {
     const std::pair<std::string, std::string> preferred[] = {{"Single core", "Optimized"},
                                                              {"Single core", "Non optimized"},
                                                              {"Manual", "Non optimized"}};
     for (const auto& key : preferred) {
-        for (const fleet_entry& entry : entries) {
-            for (const fleet_job& job : entry.jobs) {
+        for (const fleet_entry* entry : entries) {
+            for (const fleet_job& job : entry->jobs) {
                 if (job.type == key.first && job.build_variant == key.second) {
                     return key;
                 }
             }
         }
     }
-    for (const fleet_entry& entry : entries) {
-        if (!entry.jobs.empty()) {
-            return {entry.jobs.front().type, entry.jobs.front().build_variant};
+    for (const fleet_entry* entry : entries) {
+        if (!entry->jobs.empty()) {
+            return {entry->jobs.front().type, entry->jobs.front().build_variant};
         }
     }
     return {};
@@ -122,18 +104,46 @@ kernel_spread spread_of_kernel(const std::vector<machine_standing>& machines, in
     return spread;
 }
 
-// Best measured score first; machines without one last; ties in label, time and file order,
-// so that the page does not depend on the order the files were found in.
-bool comes_before(const machine_standing& a, const machine_standing& b, fleet_measure measure) {
-    const double x = measured_score(*a.entry, measure).value;
-    const double y = measured_score(*b.entry, measure).value;
+// The machine order the settings ask for, by the ratio to each machine's own reference; ties
+// in label, time and file order, so that the page does not depend on the order the files were
+// found in. Worst first puts the machines that fail first, then each group of machines (in
+// the order of the groups), a machine without a ratio before those with one.
+bool comes_before(const machine_standing& a, const machine_standing& b,
+                  const fleet_summary& summary) {
+    const fleet_settings& settings = summary.settings;
+    const double x = measured_ratio(a, settings.measure);
+    const double y = measured_ratio(b, settings.measure);
     const bool x_known = std::isfinite(x);
     const bool y_known = std::isfinite(y);
-    if (x_known != y_known) {
-        return x_known;
-    }
-    if (x_known && x != y) {
-        return x > y;
+    switch (settings.order) {
+    case fleet_order::worst_first:
+        if (a.below != b.below) {
+            return a.below;
+        }
+        if (!a.below) {
+            const std::size_t group_a = verdict_of(summary, a).group;
+            const std::size_t group_b = verdict_of(summary, b).group;
+            if (group_a != group_b) {
+                return group_a < group_b;
+            }
+        }
+        if (x_known != y_known) {
+            return !x_known;
+        }
+        if (x_known && x != y) {
+            return x < y;
+        }
+        break;
+    case fleet_order::best_first:
+        if (x_known != y_known) {
+            return x_known;
+        }
+        if (x_known && x != y) {
+            return x > y;
+        }
+        break;
+    case fleet_order::name:
+        break;
     }
     if (a.entry->label != b.entry->label) {
         return a.entry->label < b.entry->label;
@@ -144,79 +154,142 @@ bool comes_before(const machine_standing& a, const machine_standing& b, fleet_me
     return a.entry->file_name < b.entry->file_name;
 }
 
-} // namespace
-
-const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measure) {
-    return measure == fleet_measure::overall ? entry.overall : entry.optimized;
-}
-
-double measured_ratio(const machine_standing& machine, fleet_measure measure) {
-    return measure == fleet_measure::overall ? machine.overall_ratio : machine.optimized_ratio;
-}
-
-double finite_median(std::vector<double> values) {
-    values.erase(std::remove_if(values.begin(), values.end(),
-                                [](double value) { return !std::isfinite(value); }),
-                 values.end());
-    if (values.empty()) {
-        return NaN;
+// The value most machines have (the lowest of equally usual ones); 0 when none is above 0.
+int usual_value(const std::vector<fleet_entry>& entries, int fleet_entry::*member) {
+    std::vector<int> values;
+    for (const fleet_entry& entry : entries) {
+        if (entry.*member > 0) {
+            values.push_back(entry.*member);
+        }
     }
     std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    int usual = 0;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i;
+        while (j < values.size() && values[j] == values[i]) {
+            ++j;
+        }
+        if (j - i > most) {
+            most = j - i;
+            usual = values[i];
+        }
+        i = j;
+    }
+    return usual;
 }
 
-bool is_outlier(double value, double median, double median_absolute_deviation) {
-    return std::fabs(value - median) >
-           OUTLIER_DEVIATIONS * MAD_TO_STANDARD_DEVIATION * median_absolute_deviation;
+} // namespace
+
+double measured_ratio(const machine_standing& machine, fleet_measure measure) {
+    switch (measure) {
+    case fleet_measure::optimized:
+        return machine.optimized_ratio;
+    case fleet_measure::manual:
+        return machine.manual_ratio;
+    case fleet_measure::overall:
+        break;
+    }
+    return machine.overall_ratio;
+}
+
+const machine_verdict& verdict_of(const fleet_summary& summary, const machine_standing& machine) {
+    return summary.verdicts.machines.at(machine.verdict);
 }
 
 fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
-                              const fleet_settings& settings) {
+                              const fleet_settings& settings,
+                              const std::vector<unusable_file>& unusable,
+                              const std::vector<fleet_entry>& previous) {
     fleet_summary summary;
+    verdict_rules rules;
+    rules.measure = settings.measure;
+    rules.fail_below = settings.fail_below;
+    rules.fail_below_previous = settings.fail_below_previous;
+    rules.grouping = settings.grouping;
+    rules.baseline = settings.baseline;
+    rules.previous_given = settings.previous_given;
+    summary.verdicts = judge_fleet(entries, unusable, previous, rules);
     summary.settings = settings;
-    summary.median_overall = finite_median(measured_values(entries, fleet_measure::overall));
-    summary.median_optimized = finite_median(measured_values(entries, fleet_measure::optimized));
-    if (settings.baseline != nullptr) {
+    summary.settings.measure = summary.verdicts.measure;
+
+    // The machines that count: one file per machine.
+    std::vector<std::size_t> counted;
+    for (std::size_t i = 0; i < summary.verdicts.machines.size(); ++i) {
+        const machine_verdict& verdict = summary.verdicts.machines[i];
+        if (verdict.entry != nullptr && verdict.verdict != verdict_kind::superseded) {
+            counted.push_back(i);
+        }
+    }
+    std::vector<double> overall, optimized;
+    for (std::size_t index : counted) {
+        const fleet_entry& entry = *summary.verdicts.machines[index].entry;
+        overall.push_back(entry.overall.value);
+        optimized.push_back(entry.optimized.value);
+    }
+    summary.median_overall = finite_median(overall);
+    summary.median_optimized = finite_median(optimized);
+    if (summary.verdicts.groups.size() == 1) {
+        summary.reference_overall = summary.verdicts.groups[0].reference_overall;
+        summary.reference_optimized = summary.verdicts.groups[0].reference_optimized;
+    } else if (settings.baseline != nullptr) {
         summary.reference_overall = settings.baseline->overall.value;
         summary.reference_optimized = settings.baseline->optimized.value;
     } else {
         summary.reference_overall = summary.median_overall;
         summary.reference_optimized = summary.median_optimized;
     }
-    std::tie(summary.kernel_job_type, summary.kernel_job_variant) = kernel_job_of(entries);
-
-    std::vector<double> measured = measured_values(entries, settings.measure);
-    const double median = finite_median(measured);
-    std::vector<double> known;
-    for (double value : measured) {
-        if (std::isfinite(value)) {
-            known.push_back(value);
-        }
+    std::vector<const fleet_entry*> kernel_candidates;
+    for (std::size_t index : counted) {
+        kernel_candidates.push_back(summary.verdicts.machines[index].entry);
     }
-    const double deviation = median_absolute_deviation(known, median);
-    for (const fleet_entry& entry : entries) {
+    std::tie(summary.kernel_job_type, summary.kernel_job_variant) =
+        kernel_job_of(kernel_candidates);
+
+    for (std::size_t index : counted) {
+        const machine_verdict& verdict = summary.verdicts.machines[index];
+        const fleet_entry& entry = *verdict.entry;
+        const fleet_group& group = summary.verdicts.groups.at(verdict.group);
         machine_standing machine;
         machine.entry = &entry;
-        machine.overall_ratio = ratio_of(entry.overall.value, summary.reference_overall);
-        machine.optimized_ratio = ratio_of(entry.optimized.value, summary.reference_optimized);
-        const double ratio = measured_ratio(machine, settings.measure);
-        // A machine without a ratio cannot show that it is fast enough.
-        machine.below = settings.fail_below > 0.0 && !(ratio >= settings.fail_below);
-        const double value = measured_score(entry, settings.measure).value;
-        machine.outlier = std::isfinite(value) && is_outlier(value, median, deviation);
+        machine.verdict = index;
+        machine.overall_ratio = ratio_of(entry.overall.value, group.reference_overall);
+        machine.optimized_ratio = ratio_of(entry.optimized.value, group.reference_optimized);
+        machine.manual_ratio = ratio_of(entry.manual.value, group.reference_manual);
+        machine.below = verdict.fails;
+        machine.outlier = verdict.outlier;
+        machine.not_comparable = verdict.verdict == verdict_kind::not_comparable;
+        machine.slow = verdict.slow;
         machine.kernel_job = job_of(entry, summary.kernel_job_type, summary.kernel_job_variant);
         summary.machines.push_back(machine);
     }
     std::stable_sort(summary.machines.begin(), summary.machines.end(),
                      [&](const machine_standing& a, const machine_standing& b) {
-                         return comes_before(a, b, settings.measure);
+                         return comes_before(a, b, summary);
                      });
-    summary.distribution_view = entries.size() > MOST_MACHINES_DRAWN_ONE_BY_ONE;
+    summary.distribution_view = summary.machines.size() > MOST_MACHINES_DRAWN_ONE_BY_ONE;
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         summary.kernels[k] = spread_of_kernel(summary.machines, k);
     }
+    summary.usual_threads = usual_value(entries, &fleet_entry::threads);
+    summary.usual_logical_processors = usual_value(entries, &fleet_entry::logical_processors);
     return summary;
+}
+
+std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool slow) {
+    std::vector<const machine_standing*> found;
+    for (const machine_standing& machine : summary.machines) {
+        if (machine.outlier && machine.slow == slow) {
+            found.push_back(&machine);
+        }
+    }
+    const fleet_measure measure = summary.settings.measure;
+    std::stable_sort(found.begin(), found.end(), [&](const auto* a, const auto* b) {
+        const double x = measured_score(*a->entry, measure).value;
+        const double y = measured_score(*b->entry, measure).value;
+        return slow ? x < y : x > y;
+    });
+    return found;
 }
 
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary) {

@@ -3,6 +3,8 @@
 
 #include "benchmark/benchmark_object.h"
 #include "benchmark/statistics.h"
+#include "records/warning_kinds.h"
+#include "report/json_document.h"
 #include "report/results_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -183,10 +187,12 @@ run_record full_record(bool repeated) {
         record.repetitions.push_back(full_repetition(0.9, "08:33 17/12/2026"));
         record.repetitions.push_back(full_repetition(1.1, "08:34 17/12/2026"));
         record.repetitions[2].warnings = {"a doubt"};
+        record.repetitions[2].warning_kinds = {WARNING_SPEED_CHANGE};
         record.warnings = {"repetition 3/3: a doubt"};
+        record.warning_kinds = {WARNING_SPEED_CHANGE};
         record.repeated = true;
         // A task of a Slurm job array: every fact the scheduler can give.
-        record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64};
+        record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64, "fat"};
         record.median_repetition = median_of(record.repetitions);
         record.spread = spread_over(record.repetitions);
     }
@@ -232,6 +238,46 @@ TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
     EXPECT_EQ(read.machine, record.machine);
 }
 
+// Every warning has its kind in the file. A file written before kinds were recorded (3.0.0)
+// gives each warning the kind its words name; a kind a later version adds reads as "other".
+TEST(ResultsFile, WarningKindsAreReadFromTheFileAndFromTheWordsOfOlderFiles) {
+    run_record record = full_record(false);
+    const std::vector<std::string> texts = {
+        "Single core | Optimized: other programs held the processor for 38 % of this job; its "
+        "score is too low by about as much",
+        "Multi core | Non optimized: the processor's speed changed by -15 % during the job (a "
+        "fixed chain of operations took 20.5 ms of processor time before it and 24.0 ms after "
+        "it); its score may be off by as much",
+        "the time per kernel (0.01 s) is shorter than 20 steps of the suite's clock (1 ms "
+        "each): the kernel runs are timed too coarsely for exact rates",
+        "Manual | Non optimized: the rate of kernels 3 and 7 is not finite and positive",
+        "a warning of a later version"};
+    const std::vector<int> kinds = {WARNING_CONTENTION, WARNING_SPEED_CHANGE, WARNING_SHORT_TIME,
+                                    WARNING_RATE_NOT_FINITE, WARNING_OTHER};
+    record.warnings = record.repetitions[0].warnings = texts;
+    record.warning_kinds = record.repetitions[0].warning_kinds = kinds;
+    nlohmann::json document = nlohmann::json::parse(results_json_text(record));
+    EXPECT_EQ(
+        document["run"]["warning_kinds"],
+        nlohmann::json({"contention", "speed change", "short time", "rate not finite", "other"}));
+
+    // The kind as the file says, whatever the text: the text is never matched then.
+    record.warning_kinds[0] = record.repetitions[0].warning_kinds[0] = WARNING_SHORT_TIME;
+    document["run"]["warning_kinds"][0] = "short time";
+    document["run"]["warning_kinds"][4] = "a kind of a later version";
+    std::string error;
+    std::optional<run_record> read = parse_results_json(document.dump(), &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(read->warning_kinds, record.warning_kinds);
+    EXPECT_EQ(read->median().warning_kinds, record.warning_kinds);
+
+    document["run"].erase("warning_kinds");
+    read = parse_results_json(document.dump(), &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(read->warning_kinds, kinds);
+    EXPECT_EQ(read->median().warning_kinds, kinds);
+}
+
 TEST(ResultsFile, ValuesThatAreNotFiniteReadBackAsNotANumber) {
     run_record record = full_record(false);
     job_record& job = record.repetitions[0].jobs[0];
@@ -272,4 +318,87 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
         EXPECT_FALSE(parse_results_json(changed, &error).has_value()) << c.to;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(ResultsFile, WholeNumbersAreReadFromTheLowestToTheHighestOfTheirKey) {
+    constexpr long long int_min = std::numeric_limits<int>::min();
+    constexpr long long int_max = std::numeric_limits<int>::max();
+    const struct {
+        const char* pointer; // in the document
+        const char* key;     // as an error names it
+        long long lowest;
+        long long highest;
+    } ranges[] = {
+        {"/run/core_setting", "run.core_setting", 0, MAX_RESULTS_THREAD_COUNT},
+        {"/run/thread_count", "run.thread_count", 1, MAX_RESULTS_THREAD_COUNT},
+        {"/run/repetitions", "run.repetitions", 1, MAX_RESULTS_REPETITIONS},
+        {"/run/median_repetition", "run.median_repetition", 1, MAX_RESULTS_REPETITIONS},
+        {"/jobs/0/threads", "jobs[0].threads", 0, MAX_RESULTS_THREAD_COUNT},
+        {"/repetitions/2/jobs/1/threads", "repetitions[2].jobs[1].threads", 0,
+         MAX_RESULTS_THREAD_COUNT},
+        {"/machine/logical_processors", "machine.logical_processors", 0, MAX_RESULTS_THREAD_COUNT},
+        {"/run/scheduler/job_id", "run.scheduler.job_id", int_min, int_max},
+        {"/run/scheduler/cpus_on_node", "run.scheduler.cpus_on_node", int_min, int_max},
+    };
+    const auto text = nlohmann::ordered_json::parse(results_json_text(full_record(true)));
+    for (const auto& range : ranges) {
+        const nlohmann::ordered_json::json_pointer pointer(range.pointer);
+        ASSERT_TRUE(text.contains(pointer)) << range.pointer;
+        const std::string outside = std::string("key \"") + range.key + "\" is ";
+        for (const long long value :
+             {range.lowest - 1, range.lowest, range.highest, range.highest + 1}) {
+            SCOPED_TRACE(std::string(range.key) + " = " + std::to_string(value));
+            auto document = text;
+            document[pointer] = value;
+            std::string error;
+            const bool read = parse_results_json(document.dump(), &error).has_value();
+            if (value < range.lowest || value > range.highest) {
+                EXPECT_FALSE(read);
+                EXPECT_EQ(error, outside + std::to_string(value) + ", outside " +
+                                     std::to_string(range.lowest) + " to " +
+                                     std::to_string(range.highest));
+            } else if (std::string(range.key) == "run.median_repetition" && value > 3) {
+                // Within the range, but the file has three repetitions.
+                EXPECT_EQ(error, "key \"run.median_repetition\" names no repetition of the file");
+            } else {
+                EXPECT_TRUE(read) << error;
+            }
+        }
+    }
+}
+
+TEST(ResultsFile, WholeNumbersBeyondSixtyFourBitsAreRefusedNotWrapped) {
+    // Unsigned in the document: above the highest long long, the bits of 2^64 - 1 are those of
+    // -1, which a key that takes negative numbers would accept.
+    const struct {
+        const char* number;
+        long long lowest;
+        long long highest;
+        std::optional<long long> read;
+    } cases[] = {
+        {"18446744073709551615", -1, 10, std::nullopt},
+        {"18446744073709551615", std::numeric_limits<long long>::min(),
+         std::numeric_limits<long long>::max(), std::nullopt},
+        {"9223372036854775808", std::numeric_limits<long long>::min(), -1, std::nullopt},
+        {"9223372036854775807", 0, std::numeric_limits<long long>::max(),
+         std::numeric_limits<long long>::max()},
+        {"-9223372036854775808", std::numeric_limits<long long>::min(), 0,
+         std::numeric_limits<long long>::min()},
+        {"4294967295", -1, std::numeric_limits<int>::max(), std::nullopt},
+        {"-1", -1, 10, -1},
+        {"7", -1, 10, 7},
+    };
+    for (const auto& c : cases) {
+        const auto value = nlohmann::ordered_json::parse(c.number);
+        EXPECT_EQ(whole_number_in_range(value, c.lowest, c.highest), c.read)
+            << c.number << " in " << c.lowest << " to " << c.highest;
+    }
+
+    // Through the reader, in a key that takes any int.
+    auto document = nlohmann::ordered_json::parse(results_json_text(full_record(true)));
+    document["run"]["scheduler"]["job_id"] = 18446744073709551615u;
+    std::string error;
+    EXPECT_FALSE(parse_results_json(document.dump(), &error).has_value());
+    EXPECT_EQ(error, "key \"run.scheduler.job_id\" is 18446744073709551615, outside -2147483648 "
+                     "to 2147483647");
 }
