@@ -3,6 +3,7 @@
 
 #include "report/html_report.h"
 
+#include "report/markup_text.h"
 #include "report/printing_rules.h"
 
 #include <cstdio>
@@ -120,29 +121,10 @@ void put_number(std::FILE* out, double value) {
 }
 
 // Texts from outside the program (the user's comment, the processor's brand string, build
-// texts) are escaped so that they cannot add markup or script to the page.
+// texts) are escaped so that they cannot add markup or script to the page, and shown through
+// the visible-text rule, so that no control character or broken UTF-8 reaches the page raw.
 void put_escaped(std::FILE* out, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-        switch (*c) {
-        case '&':
-            put(out, "&amp;");
-            break;
-        case '<':
-            put(out, "&lt;");
-            break;
-        case '>':
-            put(out, "&gt;");
-            break;
-        case '"':
-            put(out, "&quot;");
-            break;
-        case '\'':
-            put(out, "&#39;");
-            break;
-        default:
-            std::fputc(*c, out);
-        }
-    }
+    put(out, markup_text(text).c_str());
 }
 
 void write_style_sheet(std::FILE* out) {

@@ -3,7 +3,6 @@
 #include "platform/file_system.h"
 
 #include <atomic>
-#include <deque>
 
 namespace {
 
@@ -107,30 +106,4 @@ int check_output_file(const std::string& target) {
         return reason;
     }
     return probe.open(output_mode::binary); // the probe's temporary goes with it
-}
-
-std::vector<output_failure> write_output_files_together(const std::vector<output_contents>& files) {
-    std::deque<output_file> staged; // output files stay where they are made
-    std::vector<output_failure> failures;
-    for (const output_contents& contents : files) {
-        output_file& file = staged.emplace_back(contents.target);
-        int reason = stage_output_file(file, contents.mode, [&](std::FILE* out) {
-            std::fwrite(contents.text.data(), 1, contents.text.size(), out);
-        });
-        if (reason == 0) {
-            reason = file.check_target();
-        }
-        if (reason != 0) {
-            failures.push_back({contents.target, reason});
-        }
-    }
-    if (!failures.empty()) {
-        return failures; // the temporaries go with the file objects
-    }
-    for (output_file& file : staged) {
-        if (const int reason = file.commit()) {
-            failures.push_back({file.target(), reason});
-        }
-    }
-    return failures;
 }

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
-#include <string_view>
-#include <vector>
 
 enum class output_mode {
     binary, // bytes as written
@@ -84,21 +82,3 @@ int write_output_file(const std::string& target, output_mode mode, WriteBody&& w
 // the name stands in the way, and a file can be created in its directory (a temporary is
 // created and removed). 0 or an errno value.
 int check_output_file(const std::string& target);
-
-// One file of a set that is written together, with its whole contents.
-struct output_contents {
-    std::string target;
-    output_mode mode;
-    std::string_view text;
-};
-
-struct output_failure {
-    std::string target;
-    int reason; // an errno value
-};
-
-// Writes every file in full to its temporary, and only when all of them are complete and
-// none of their targets stands in the way do they replace their targets, each in one step.
-// Every file is attempted, so that each failure is named; an empty result means all were
-// written. After a failure before the replacing, no target has changed.
-std::vector<output_failure> write_output_files_together(const std::vector<output_contents>& files);

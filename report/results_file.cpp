@@ -644,6 +644,11 @@ std::optional<run_record> results_record_of(const json& document, std::string* e
     } catch (const bad_key& bad) {
         *error = bad.what;
         return std::nullopt;
+    } catch (const json::exception& unexpected) {
+        // Every value is checked for its kind before it is taken; should one slip through,
+        // the file is refused, not the program ended.
+        *error = "a value that cannot be read (JSON error " + std::to_string(unexpected.id) + ")";
+        return std::nullopt;
     }
 }
 

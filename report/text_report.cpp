@@ -4,6 +4,7 @@
 
 #include "report/text_report.h"
 
+#include "report/markup_text.h"
 #include "report/printing_rules.h"
 
 #include <cstdio>
@@ -22,8 +23,9 @@ void write_head(std::FILE* out, const benchmark_info& info, const benchmark_resu
     std::fprintf(out, "Date               - %s\r\n", results.date);
     std::fprintf(out, "Compiler           - %s\r\n", info.compiler);
     std::fprintf(out, "Core count         - %u\r\n", static_cast<unsigned>(results.core_count));
-    std::fprintf(out, "CPU name           - %s\r\n", info.cpu_name);
-    std::fprintf(out, "Comment            - %s\r\n", results.comment);
+    // Texts from outside the program, through the visible-text rule.
+    std::fprintf(out, "CPU name           - %s\r\n", shown_text(info.cpu_name).c_str());
+    std::fprintf(out, "Comment            - %s\r\n", shown_text(results.comment).c_str());
     std::fputs("\r\n", out);
     std::fprintf(out, "OVERALL RESULT     - %.*f\r\n", score_precision(overall), overall);
     std::fputs("\r\n", out);

@@ -243,6 +243,11 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
         {"deep-trailing.json", "{}" + std::string(1000, '['), "bytes after the JSON document"},
         {"nul-first.json", std::string(1, '\0') + results_document(1.0).dump(),
          "a NUL byte at offset 0"},
+        // A number beyond a double, read or not, is refused like any other bad value.
+        {"overflow.json",
+         "{\"unread\": [1, {\"x\": -1e400}], " + results_document(1.0).dump().substr(1),
+         "the number -1e400 is out of range (key \"unread[1].x\")"},
+        {"overflow-top.json", "1e999", "the number 1e999 is out of range"},
     };
     for (const auto& c : cases) {
         const std::string bad = file(c.name, c.text);
