@@ -43,7 +43,8 @@ bool looks_like_option(const char* argument) {
 parse_outcome parse_options(int argc, const char* const* argv) {
     parse_outcome outcome;
     benchmark_params& params = outcome.params;
-    bool fleet_option_given = false; // an option that only --report uses
+    bool fleet_option_given = false;  // an option that only --report uses
+    const char* run_option = nullptr; // the first option that only a run uses
     int i = 1;
     while (i < argc) {
         const char* argument = argv[i];
@@ -90,6 +91,10 @@ parse_outcome parse_options(int argc, const char* const* argv) {
                              std::string("option ") + argument + " needs a value");
         }
         const char* value = takes_value ? argv[i + 1] : nullptr;
+        if (run_option == nullptr && !is(argument, "-o") && !is(argument, "--baseline") &&
+            !is(argument, "--fail-below") && !is(argument, "--fail-on")) {
+            run_option = argument;
+        }
         if (is(argument, "-o")) {
             // Without a file name the reports would be the hidden files ".html" and ".txt".
             const std::size_t length = std::strlen(value);
@@ -194,6 +199,12 @@ parse_outcome parse_options(int argc, const char* const* argv) {
     if (fleet_option_given && outcome.action != parse_action::fleet_report) {
         return bad_input(std::move(outcome),
                          "options --baseline, --fail-below and --fail-on need --report");
+    }
+    // A setting that would be silently dropped is refused: the user meant something by it.
+    if (run_option != nullptr && outcome.action == parse_action::fleet_report) {
+        return bad_input(std::move(outcome), std::string("option ") + run_option +
+                                                 " is for a run, and --report runs nothing; "
+                                                 "leave it out");
     }
     return outcome;
 }

@@ -3,6 +3,7 @@
 // every kind, one file under several names, reports named like an input or a Windows device.
 
 #include "app/fleet_report_command.h"
+#include "app/options.h"
 #include "fleet/fleet_reading.h"
 #include "report_snapshots.h"
 #include "scratch_file.h"
@@ -217,6 +218,38 @@ TEST_F(HostileFleetInput, AReportThatWouldReplaceAnInputIsRefusedBeforeAnythingI
         EXPECT_EQ(result.err, "");
         EXPECT_NE(result.out.find("1 machine"), std::string::npos) << result.out;
     }
+}
+
+TEST(FleetOptions, AnOptionOfARunGivenWithReportIsRefusedNotIgnored) {
+    struct refused_case {
+        std::vector<const char*> arguments;
+        std::string option; // the first option of a run among them
+    };
+    const refused_case cases[] = {
+        {{"--report", "d", "-t", "1"}, "-t"},
+        {{"-c", "note", "--report", "d", "-j", "2"}, "-c"},
+        {{"--report", "d", "-o", "f", "--export-json", "r.json"}, "--export-json"},
+        {{"--report", "d", "--results-dir", "out"}, "--results-dir"},
+        {{"--report", "d", "--repeat", "3"}, "--repeat"},
+        {{"-w", "--report", "d"}, "-w"},
+        {{"--report", "d", "--isa", "x86-64"}, "--isa"},
+        {{"--report", "d", "--no-progress"}, "--no-progress"},
+    };
+    for (const refused_case& c : cases) {
+        std::vector<const char*> argv = {"morvanic-benchmark"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const parse_outcome outcome = parse_options(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(outcome.action, parse_action::bad_input);
+        EXPECT_EQ(outcome.error,
+                  "option " + c.option + " is for a run, and --report runs nothing; leave it out");
+    }
+    // The options the report uses, and a run's options without --report, stay as they were.
+    const char* report[] = {"morvanic-benchmark", "--report", "d", "-o", "f",
+                            "--fail-below",       "0.9"};
+    EXPECT_EQ(parse_options(7, report).action, parse_action::fleet_report);
+    const char* run[] = {"morvanic-benchmark", "-t", "1", "-c", "note", "-o", "f"};
+    EXPECT_EQ(parse_options(7, run).action, parse_action::run);
 }
 
 #ifdef _WIN32
