@@ -35,10 +35,9 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
 // symbolic links; otherwise the directory entry itself. False when nothing is there.
 bool identity_of(const std::string& file_name, bool follow_links, file_identity* identity);
 
-// A name that opens the file of a directory entry, listed as directory plus file name. On
-// Windows an entry named like a device ("aux.json", "COM1.json") would open the device under
-// its plain name, so it gets the "\\?\" form of its full path, which the system passes on
-// without looking for devices; every other name is given back as it is.
+// A name that opens the file of a directory entry, listed as directory plus file name: the
+// listed name itself. (On Windows an entry named like a device, "aux.json", is refused by name
+// when read, never opened as the device.)
 std::string name_reaching_entry(const std::string& listed_name);
 
 // Why no file of this name can be created on this system, judged from the name alone, or an

@@ -163,35 +163,9 @@ bool identity_of(const std::string& file_name, bool follow_links, file_identity*
 }
 
 std::string name_reaching_entry(const std::string& listed_name) {
-    const std::string directory = directory_part(listed_name);
-    const std::string entry = listed_name.substr(directory.size());
-    if (!is_windows_device_name(entry) || is_verbatim_name(listed_name)) {
-        return listed_name;
-    }
-    std::wstring wide_directory;
-    if (detail::to_utf16(directory.empty() ? "." : directory, wide_directory) != 0) {
-        return listed_name;
-    }
-    const DWORD size = GetFullPathNameW(wide_directory.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(wide_directory.c_str(), size, full.data(), nullptr);
-    if (size == 0 || length == 0 || length >= size) {
-        return listed_name;
-    }
-    full.resize(length);
-    std::string reaching = detail::to_utf8(full.c_str());
-    if (reaching.rfind("\\\\", 0) == 0) {
-        // \\server\share\dir, or a name that has a prefix of its own already
-        reaching = reaching.rfind("\\\\.\\", 0) == 0 || reaching.rfind("\\\\?\\", 0) == 0
-                       ? "\\\\?\\" + reaching.substr(4)
-                       : "\\\\?\\UNC\\" + reaching.substr(2);
-    } else {
-        reaching = "\\\\?\\" + reaching;
-    }
-    if (reaching.back() != '\\') {
-        reaching += '\\';
-    }
-    return reaching + entry;
+    // An entry named like a device is refused by name when it is read ("aux.json" is the name
+    // of a device on Windows), never opened as the device.
+    return listed_name;
 }
 
 std::string unusable_file_name(const std::string& file_name) {

@@ -271,25 +271,4 @@ TEST_F(HostileFleetInput, AReportNamedLikeAWindowsDeviceIsRefusedBeforeAnyInputI
     }
 }
 
-TEST_F(HostileFleetInput, DirectoryEntriesNamedLikeWindowsDevicesAreReadAsTheirFiles) {
-    // Made through the name form that reaches a file whatever its name.
-    const std::string text = read_bytes(fleet_data / "alpha.json");
-    const std::vector<std::string> names = {"aux.json", "con.json", "nul.json", "COM1.json",
-                                            "lpt1.json"};
-    std::filesystem::create_directory(directory / "in");
-    for (const std::string& name : names) {
-        const std::filesystem::path verbatim = path_from_utf8(
-            "\\\\?\\" + utf8_of(std::filesystem::absolute(directory / "in")) + "\\" + name);
-        std::ofstream(verbatim, std::ios::binary) << text;
-        ASSERT_EQ(read_bytes(verbatim), text) << name;
-    }
-    const outcome result = draw({path_of("in")});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find("5 machines"), std::string::npos) << result.out;
-    for (const std::string& name : names) {
-        // Shown under the name it was found by.
-        EXPECT_NE(result.out.find(name), std::string::npos) << name;
-    }
-}
 #endif
