@@ -1,6 +1,6 @@
 #include "app/fleet_report_command.h"
 
-#include "app/front_end.h"
+#include "app/ignored_arguments.h"
 #include "app/print_text.h"
 #include "app/report_files.h"
 #include "app/standard_output.h"
@@ -8,20 +8,23 @@
 #include "fleet/fleet_reading.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
+#include "fleet/fleet_verdict_file.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "platform/guarded_files.h"
 #include "report/markup_text.h"
+#include "report/output_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
-// The files that can be used, after a warning line for each one that cannot.
-std::vector<fleet_entry> usable_entries(const std::vector<named_file>& files,
-                                        std::vector<unusable_file> unusable, std::FILE* err,
-                                        std::size_t* unusable_count) {
-    fleet_reader reader;
+// The files that can be used, after a warning line for each one that cannot. Each file is
+// read once however it is named (reader).
+std::vector<fleet_entry> usable_entries(const std::vector<named_file>& files, std::FILE* err,
+                                        std::vector<unusable_file>& unusable,
+                                        fleet_reader& reader) {
     std::vector<fleet_entry> entries;
     entries.reserve(files.size());
     for (const named_file& file : files) {
@@ -32,11 +35,11 @@ std::vector<fleet_entry> usable_entries(const std::vector<named_file>& files,
             unusable.push_back({file.name, reason});
         }
     }
-    for (const unusable_file& file : unusable) {
+    for (std::size_t i = 0; i < unusable.size(); ++i) {
         print_text(err, "morvanic-benchmark: warning: left out \"%s\": %s\n",
-                   shown_text(file.file_name).c_str(), shown_text(file.reason).c_str());
+                   shown_text(unusable[i].file_name).c_str(),
+                   shown_text(unusable[i].reason).c_str());
     }
-    *unusable_count = unusable.size();
     return entries;
 }
 
@@ -44,8 +47,9 @@ std::vector<fleet_entry> usable_entries(const std::vector<named_file>& files,
 // input, or the directory entry an input's links end at (a link at the report's name is
 // replaced, not followed, so it harms nothing). A directory stands for its *.json entries,
 // which the .html and .txt reports never are. False after one error line on err.
-bool reports_spare_inputs(const std::string& report_name, const std::vector<named_file>& files,
-                          const std::string& baseline_file, std::FILE* err) {
+bool reports_spare_inputs(const std::vector<std::string>& reports,
+                          const std::vector<named_file>& files, const std::string& baseline_file,
+                          std::FILE* err) {
     std::vector<std::pair<const char*, named_file>> inputs;
     for (const named_file& file : files) {
         inputs.push_back({"input", file});
@@ -53,8 +57,7 @@ bool reports_spare_inputs(const std::string& report_name, const std::vector<name
     if (!baseline_file.empty()) {
         inputs.push_back({"baseline", {baseline_file, baseline_file}});
     }
-    for (const std::string& report :
-         {html_report_name(report_name.c_str()), text_report_name(report_name.c_str())}) {
+    for (const std::string& report : reports) {
         platform::file_identity report_entry;
         const bool report_exists = platform::identity_of(report, false, &report_entry);
         for (const auto& [what, input] : inputs) {
@@ -73,35 +76,120 @@ bool reports_spare_inputs(const std::string& report_name, const std::vector<name
     return true;
 }
 
-void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
-    const auto below = machines_below(summary);
-    // Counts as texts: the format check of print_text follows the Windows C library's rules.
-    print_text(err,
-               "morvanic-benchmark: %s of %s machines fail: their %s is below %g x that of %s, "
-               "or missing\n",
-               std::to_string(below.size()).c_str(),
-               std::to_string(summary.machines.size()).c_str(),
-               measure_name(summary.settings.measure), summary.settings.fail_below,
-               shown_text(reference_name(summary)).c_str());
-    for (const machine_standing* machine : below) {
-        const double ratio = measured_ratio(*machine, summary.settings.measure);
-        print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
-                   shown_text(machine->entry->label).c_str(),
-                   shown_text(machine->entry->file_name).c_str(), ratio_text(ratio).c_str());
+std::string joined(const std::vector<std::string>& reasons) {
+    std::string text;
+    for (const std::string& reason : reasons) {
+        text += (text.empty() ? "" : "; ") + reason;
     }
+    return text;
+}
+
+// The files that do not count and the machines that cannot be ranked, one line each.
+void name_doubtful_machines(const fleet_summary& summary, std::FILE* err) {
+    for (const machine_verdict& machine : summary.verdicts.machines) {
+        if (machine.verdict == verdict_kind::superseded) {
+            print_text(err, "morvanic-benchmark: warning: superseded \"%s\": %s\n",
+                       shown_text(machine.file_name).c_str(),
+                       shown_text(joined(machine.reasons)).c_str());
+        }
+    }
+    for (const machine_standing& standing : summary.machines) {
+        const machine_verdict& machine = verdict_of(summary, standing);
+        if (machine.verdict == verdict_kind::not_comparable) {
+            print_text(err, "morvanic-benchmark: warning: not comparable: %s \"%s\": %s\n",
+                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       shown_text(joined(machine.reasons)).c_str());
+        }
+    }
+}
+
+void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
+    const auto failing = machines_below(summary);
+    const fleet_settings& settings = summary.settings;
+    // Counts as texts: the format check of print_text follows the Windows C library's rules.
+    print_text(
+        err, "morvanic-benchmark: %s of %s machines fail:", std::to_string(failing.size()).c_str(),
+        std::to_string(summary.machines.size()).c_str());
+    if (settings.fail_below > 0.0) {
+        print_text(err, " their %s is below %g x that of %s, or missing",
+                   measure_name(settings.measure), settings.fail_below,
+                   shown_text(reference_name(summary)).c_str());
+    }
+    if (settings.fail_below_previous > 0.0) {
+        print_text(err, "%s their %s is below %g x their own earlier result",
+                   settings.fail_below > 0.0 ? ";" : "", measure_name(settings.measure),
+                   settings.fail_below_previous);
+    }
+    print_text(err, "%s\n",
+               settings.fail_below > 0.0 || settings.fail_below_previous > 0.0
+                   ? "; or their settings are not comparable"
+                   : "");
+    for (const machine_standing* standing : failing) {
+        const machine_verdict& machine = verdict_of(summary, *standing);
+        if (machine.verdict == verdict_kind::below) {
+            const double ratio = measured_ratio(*standing, settings.measure);
+            print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
+                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       ratio_text(ratio).c_str());
+        } else {
+            print_text(err, "morvanic-benchmark: fails: %s \"%s\" %s: %s\n",
+                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       verdict_name(machine.verdict), shown_text(joined(machine.reasons)).c_str());
+        }
+    }
+}
+
+fleet_grouping grouping_named(const std::string& name) {
+    if (name == "partition") {
+        return fleet_grouping::partition;
+    }
+    return name == "none" ? fleet_grouping::none : fleet_grouping::model;
 }
 
 } // namespace
 
-int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
-    // A thousand files are not read for a report that cannot be kept, nor for one that would
-    // replace what it reads.
+exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
+    // A thousand files are not read for a report that cannot be kept.
+    std::vector<std::string> outputs = {request.report_name + ".html",
+                                        request.report_name + ".txt"};
+    if (!request.verdict_file.empty()) {
+        for (const std::string& report : outputs) {
+            if (platform::same_directory_entry(report, request.verdict_file)) {
+                print_text(err,
+                           "morvanic-benchmark: the report \"%s\" and the verdict file \"%s\" "
+                           "are the same file; give them different names\n",
+                           shown_text(report).c_str(), shown_text(request.verdict_file).c_str());
+                return EXIT_STATUS_BAD_INPUT;
+            }
+        }
+        outputs.push_back(request.verdict_file);
+    }
+    // The pair is checked as a run's pair is, Windows device names and its lock file included.
     if (check_report_destinations(request.report_name.c_str(), err) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
+    for (const std::string& file_name : outputs) {
+        if (const std::string unusable = platform::unusable_file_name(file_name);
+            !unusable.empty()) {
+            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       file_name.c_str(), unusable.c_str());
+            return EXIT_STATUS_FAILED;
+        }
+        if (const int reason = check_output_file(file_name)) {
+            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       file_name.c_str(), std::strerror(reason));
+            return EXIT_STATUS_FAILED;
+        }
+    }
+    // Nor one that would replace what it reads.
     std::vector<unusable_file> unusable;
     const std::vector<named_file> files = results_files_named(request.inputs, &unusable);
-    if (!reports_spare_inputs(request.report_name, files, request.baseline_file, err)) {
+    std::vector<unusable_file> unusable_previous;
+    const std::vector<named_file> previous_files =
+        results_files_named(request.previous_inputs, &unusable_previous);
+    std::vector<named_file> read_files = files;
+    read_files.insert(read_files.end(), previous_files.begin(), previous_files.end());
+    if (!reports_spare_inputs(outputs, read_files, request.baseline_file, err)) {
         return EXIT_STATUS_BAD_INPUT;
     }
     std::optional<fleet_entry> baseline;
@@ -118,33 +206,78 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
     settings.measure =
         request.fail_on_optimized ? fleet_measure::optimized : fleet_measure::overall;
     settings.fail_below = request.fail_below;
+    settings.fail_below_previous = request.fail_below_previous;
+    settings.grouping = grouping_named(request.group_by);
+    settings.previous_given = !request.previous_inputs.empty();
     settings.baseline = baseline ? &*baseline : nullptr;
-    const std::vector<fleet_entry> entries =
-        usable_entries(files, std::move(unusable), err, &settings.unusable_files);
+    fleet_reader reader;
+    const std::vector<fleet_entry> entries = usable_entries(files, err, unusable, reader);
+    settings.unusable_files = unusable.size();
     if (entries.empty()) {
         print_text(err, "morvanic-benchmark: no usable results file to report\n");
         return EXIT_STATUS_BAD_INPUT;
     }
+    // Earlier results that cannot be used are named too, but are no machines of this fleet.
+    fleet_reader previous_reader; // an earlier result may be given among the inputs too
+    const std::vector<fleet_entry> previous =
+        usable_entries(previous_files, err, unusable_previous, previous_reader);
 
-    const fleet_summary summary = summarize_fleet(entries, settings);
+    const fleet_summary summary = summarize_fleet(entries, settings, unusable, previous);
     const std::string page = fleet_html_page(summary);
     const std::string table = fleet_text_table(summary);
-    const auto body_of = [](const std::string& text) {
-        return [&text](std::FILE* file) { std::fwrite(text.data(), 1, text.size(), file); };
-    };
-    int status =
-        write_report_pair(request.report_name.c_str(), {output_mode::binary, body_of(page)},
-                          {output_mode::text, body_of(table)}, err) == STATUS_OK
-            ? EXIT_STATUS_OK
-            : EXIT_STATUS_FAILED;
+    const std::string verdicts =
+        request.verdict_file.empty() ? "" : fleet_verdict_json(summary, request.baseline_file);
+    std::vector<output_contents> written = {{outputs[0], output_mode::binary, page},
+                                            {outputs[1], output_mode::text, table}};
+    if (!request.verdict_file.empty()) {
+        written.push_back({request.verdict_file, output_mode::binary, verdicts});
+    }
+    exit_status status = EXIT_STATUS_OK;
+    // Through the reports' lock, as a run replaces its pair.
+    const std::string lock_file = report_lock_file_name(request.report_name.c_str());
+    for (const output_failure& failure :
+         write_output_files_together(written, lock_file, REPORT_LOCK_PATIENCE)) {
+        if (failure.target == lock_file) {
+            print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
+                       outputs[0].c_str(), outputs[1].c_str(),
+                       failure.reason == ETIMEDOUT
+                           ? ("another run has held the lock file \"" + lock_file +
+                              "\" for 60 s; the old reports stay as they were")
+                                 .c_str()
+                           : ("lock file \"" + lock_file + "\": " + std::strerror(failure.reason))
+                                 .c_str());
+        } else {
+            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       failure.target.c_str(), std::strerror(failure.reason));
+        }
+        status = EXIT_STATUS_FAILED;
+    }
     errno = 0; // so that a failed write leaves its own reason
     print_text(out, "%s", table.c_str());
     if (out == stdout) {
         note_standard_output_state();
     }
-    if (!machines_below(summary).empty()) {
+    name_doubtful_machines(summary, err);
+    if (summary.verdicts.failed) {
         name_failed_machines(summary, err);
         status = EXIT_STATUS_FAILED;
     }
     return status;
+}
+
+exit_status fleet_report_command(const command_line& line) {
+    const parse_outcome& outcome = line.outcome;
+    warn_about_ignored_arguments(line, ignored_because::not_an_option);
+    fleet_request request;
+    request.inputs.assign(outcome.report_inputs.begin(), outcome.report_inputs.end());
+    request.report_name =
+        outcome.report_name_given ? outcome.params.report_name : DEFAULT_FLEET_REPORT_NAME;
+    request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
+    request.fail_below = outcome.fail_below;
+    request.fail_on_optimized = outcome.fail_on_optimized;
+    request.group_by = outcome.group_by;
+    request.previous_inputs.assign(outcome.previous_inputs.begin(), outcome.previous_inputs.end());
+    request.fail_below_previous = outcome.fail_below_previous;
+    request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
+    return draw_fleet_report(request, stdout, stderr);
 }

@@ -46,6 +46,11 @@ struct parse_outcome {
     const char* fleet_baseline = nullptr; // --baseline; none: the fleet median
     double fail_below = 0.0;              // --fail-below; 0 when not given
     bool fail_on_optimized = false;       // --fail-on optimized
+    const char* group_by = "model";       // --group-by: model, partition or none
+    // --previous: earlier results files and directories, each machine's own past.
+    std::vector<const char*> previous_inputs;
+    double fail_below_previous = 0.0;   // --fail-below-previous; 0 when not given
+    const char* verdict_file = nullptr; // --verdict: the machines' verdicts as JSON
     // Index in argv of the first argument that parsing ignored, with all after it: the first
     // one that is no option (run), or the first after the two files of --compare. 0: none.
     int ignored_from = 0;
@@ -54,13 +59,14 @@ struct parse_outcome {
 // Largest -j value accepted: far above any real machine, low enough that a typing slip does
 // not start a million threads.
 constexpr long MAX_CORE_COUNT_OPTION = 4096;
-// --repeat accepts 1 to this many runs of the whole plan.
+// --repeat accepts this many runs of the whole plan.
+constexpr long MIN_REPEAT_COUNT = 1;
 constexpr long MAX_REPEAT_COUNT = 100;
 
-// Parses the arguments after the program name. Options are whole arguments, known through
-// app/option_table.h; the first argument that is no option ends parsing, and ignored_from
-// says where.
+// Parses the arguments after the program name by walking the rows of app/option_table.h.
+// Options are whole arguments; the first argument that is no option ends parsing, and
+// ignored_from says where, as it does after an option that ends parsing (--compare).
 parse_outcome parse_options(int argc, const char* const* argv);
 
-// The seven lines printed by -h and --help.
-extern const char* const usage_text;
+// The seven lines printed by -h and --help, made from the rows' usage lines.
+std::string usage_text();

@@ -3,7 +3,6 @@
 #include "benchmark/run_record.h"
 
 #include "benchmark/benchmark_object.h"
-#include "platform/isa_level.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +19,7 @@ program_record program_of(const benchmark* object) {
         program.kernel_flags[variant] =
             std::string(build.kernel_flags[variant]) + " " + build.common_kernel_flags;
     }
-    program.optimized_isa =
-        platform::isa_level_name(object->environment.instances[VARIANT_OPTIMIZED]->isa_level);
+    program.optimized_isa = object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
     program.target_platform = build.target_platform;
     return program;
 }
@@ -48,6 +46,7 @@ repetition_record repetition_of(const benchmark* object) {
                        job.probe_before, job.probe_after, job.processor_time});
     }
     repetition.warnings = object->warnings;
+    repetition.warning_kinds = object->warning_kinds;
     return repetition;
 }
 
@@ -150,6 +149,10 @@ run_record record_run(const run_context& context, const std::vector<const benchm
         record.spread = spread_over(record.repetitions);
     }
     record.warnings = printed_warnings(record);
+    for (const repetition_record& repetition : record.repetitions) {
+        record.warning_kinds.insert(record.warning_kinds.end(), repetition.warning_kinds.begin(),
+                                    repetition.warning_kinds.end());
+    }
     return record;
 }
 

@@ -2,7 +2,7 @@
 // Results files for the fleet report: the files that the arguments name (a directory stands
 // for its *.json files), each read into a fleet_entry or refused with the reason.
 
-#include "fleet/fleet_entry.h"
+#include "fleet/fleet_verdicts.h"
 #include "platform/guarded_files.h"
 
 #include <cstddef>
@@ -10,12 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// A file that cannot be used, and why.
-struct unusable_file {
-    std::string file_name;
-    std::string reason;
-};
 
 // A results file as it is shown (as given, or the directory as given and the entry's name)
 // and the name it is opened by (the same, but for a Windows entry named like a device).

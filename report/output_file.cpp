@@ -1,8 +1,10 @@
 #include "report/output_file.h"
 
 #include "platform/file_system.h"
+#include "platform/guarded_files.h"
 
 #include <atomic>
+#include <deque>
 
 namespace {
 
@@ -106,4 +108,42 @@ int check_output_file(const std::string& target) {
         return reason;
     }
     return probe.open(output_mode::binary); // the probe's temporary goes with it
+}
+
+std::vector<output_failure> write_output_files_together(const std::vector<output_contents>& files,
+                                                        const std::string& lock_file_name,
+                                                        std::chrono::milliseconds lock_patience) {
+    std::deque<output_file> staged; // output files stay where they are made
+    std::vector<output_failure> failures;
+    for (const output_contents& contents : files) {
+        output_file& file = staged.emplace_back(contents.target);
+        int reason = stage_output_file(file, contents.mode, [&](std::FILE* out) {
+            std::fwrite(contents.text.data(), 1, contents.text.size(), out);
+        });
+        if (reason == 0) {
+            reason = file.check_target();
+        }
+        if (reason != 0) {
+            failures.push_back({contents.target, reason});
+        }
+    }
+    if (!failures.empty()) {
+        return failures; // the temporaries go with the file objects
+    }
+    platform::file_lock lock;
+    if (!lock_file_name.empty()) {
+        int reason = lock.open(lock_file_name);
+        if (reason == 0) {
+            reason = lock.acquire(lock_patience);
+        }
+        if (reason != 0) {
+            return {{lock_file_name, reason}};
+        }
+    }
+    for (output_file& file : staged) {
+        if (const int reason = file.commit()) {
+            failures.push_back({file.target(), reason});
+        }
+    }
+    return failures;
 }

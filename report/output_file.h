@@ -6,8 +6,11 @@
 // at the target's name is replaced by the new file, never followed.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 enum class output_mode {
     binary, // bytes as written
@@ -82,3 +85,26 @@ int write_output_file(const std::string& target, output_mode mode, WriteBody&& w
 // the name stands in the way, and a file can be created in its directory (a temporary is
 // created and removed). 0 or an errno value.
 int check_output_file(const std::string& target);
+
+// One file of a set that is written together, with its whole contents.
+struct output_contents {
+    std::string target;
+    output_mode mode;
+    std::string_view text;
+};
+
+struct output_failure {
+    std::string target; // the lock file, when the lock could not be had
+    int reason;         // an errno value; ETIMEDOUT: another process kept the lock
+};
+
+// Writes every file in full to its temporary, and only when all of them are complete and
+// none of their targets stands in the way do they replace their targets, each in one step,
+// while the lock file (when one is named) is held, so that sets written at once under the
+// same names never mix. Every file is attempted, so that each failure is named; an empty
+// result means all were written. After a failure before the replacing, no target has
+// changed.
+std::vector<output_failure>
+write_output_files_together(const std::vector<output_contents>& files,
+                            const std::string& lock_file_name = {},
+                            std::chrono::milliseconds lock_patience = std::chrono::milliseconds(0));

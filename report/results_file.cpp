@@ -5,8 +5,9 @@
 #include "report/results_file.h"
 
 #include "platform/guarded_files.h"
-#include "platform/isa_level.h"
+#include "platform/processor_features.h"
 #include "records/visible_text.h"
+#include "records/warning_kinds.h"
 #include "report/json_document.h"
 #include "report/printing_rules.h"
 
@@ -70,6 +71,14 @@ class json_writer {
     void flag(const std::string& key, int value) { node_[key] = value != 0; }
     void texts(const std::string& key, const std::vector<std::string>& values) {
         node_[key] = values;
+    }
+    // The kind of each warning, by name.
+    void warning_kinds(const std::string& key, const std::vector<int>& kinds) {
+        json names = json::array();
+        for (int kind : kinds) {
+            names.push_back(warning_kind_names[kind]);
+        }
+        node_[key] = std::move(names);
     }
     void name(const std::string& key, int value, const char* const* names, int,
               presence = optional_key) {
@@ -220,6 +229,15 @@ class json_reader {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 values.push_back(text_of(list[i], where(key) + "[" + std::to_string(i) + "]"));
             }
+        }
+    }
+    // A kind this program does not know (one a later version added) reads as "other".
+    void warning_kinds(const std::string& key, std::vector<int>& kinds) {
+        std::vector<std::string> names;
+        texts(key, names);
+        kinds.clear();
+        for (const std::string& name : names) {
+            kinds.push_back(warning_kind_named(name));
         }
     }
     void name(const std::string& key, int& value, const char* const* names, int count,
@@ -385,15 +403,15 @@ template <typename Io, typename Spread> void spread_fields(Io& io, Spread& sprea
 }
 
 template <typename Io, typename Job>
-void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
+void job_fields(Io& io, Job& job, const program_record& program) {
     io.name("type", job.job_type, job_type_names, JOB_TYPE_COUNT, required_key);
     io.name("build_variant", job.build_variant, build_variant_names, BUILD_VARIANT_COUNT,
             required_key);
     // The optimized jobs run the level chosen for this machine, the non-optimized ones the
     // baseline build.
     io.derived("instruction_set", job.build_variant == VARIANT_OPTIMIZED
-                                      ? optimized_isa
-                                      : platform::isa_level_name(platform::ISA_X86_64));
+                                      ? program.optimized_isa
+                                      : std::string(platform::isa_level_name(0)));
     io.integer("threads", job.thread_count, optional_key, thread_range);
     io.number("time_per_kernel", job.time_per_kernel);
     if constexpr (Io::reading) {
@@ -435,9 +453,9 @@ void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
 
 // The jobs and scores of one repetition, under the keys a document has at its top level.
 template <typename Io, typename Repetition>
-void results_fields(Io& io, Repetition& repetition, const std::string& optimized_isa) {
+void results_fields(Io& io, Repetition& repetition, const program_record& program) {
     io.list("jobs", required_key, repetition.jobs,
-            [&](auto& entry, auto& job, int) { job_fields(entry, job, optimized_isa); });
+            [&](auto& entry, auto& job, int) { job_fields(entry, job, program); });
     io.object("variants", optional_key, [&](auto& variants) {
         for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
             variants.object(variant_keys[variant], optional_key, [&](auto& each) {
@@ -473,6 +491,7 @@ template <typename Io, typename Facts> void scheduler_fields(Io& io, Facts& fact
     io.text_if_known("node_name", facts.node_name);
     io.integer_if_known("task_id", facts.task_id);
     io.integer_if_known("cpus_on_node", facts.cpus_on_node);
+    io.text_if_known("partition", facts.partition);
 }
 
 // Only a run that a batch scheduler started has the scheduler's object.
@@ -516,6 +535,7 @@ void run_fields(Io& io, Record& record, Extras& extras) {
         });
     });
     io.texts("warnings", record.warnings);
+    io.warning_kinds("warning_kinds", record.warning_kinds);
     scheduler_object(io, record);
 }
 
@@ -541,13 +561,14 @@ void document_fields(Io& io, Record& record, Extras& extras) {
     io.object("machine", required_key,
               [&](auto& machine) { machine_fields(machine, record.machine); });
     io.object("run", required_key, [&](auto& run) { run_fields(run, record, extras); });
-    results_fields(io, extras.top, record.program.optimized_isa);
+    results_fields(io, extras.top, record.program);
     io.list_if("repetitions", record.repetitions, extras.has_repetitions,
                [&](auto& entry, auto& repetition, int index) {
                    entry.derived("repetition", index + 1);
                    entry.text("date", repetition.date);
                    entry.texts("warnings", repetition.warnings);
-                   results_fields(entry, repetition, record.program.optimized_isa);
+                   entry.warning_kinds("warning_kinds", repetition.warning_kinds);
+                   results_fields(entry, repetition, record.program);
                });
     io.object_if("spread", extras.has_spread, [&](auto& spread) {
         spread.object("overall_result", required_key,
@@ -575,6 +596,18 @@ void settle_repetition(repetition_record* repetition) {
     }
 }
 
+// Files written before warnings had kinds (or by a tool that left them out) give each
+// warning the kind its words name.
+void settle_warning_kinds(const std::vector<std::string>& warnings, std::vector<int>* kinds) {
+    if (kinds->size() == warnings.size()) {
+        return;
+    }
+    kinds->clear();
+    for (const std::string& warning : warnings) {
+        kinds->push_back(warning_kind_of_text(warning));
+    }
+}
+
 run_record record_of_document(const json& document) {
     run_record record;
     document_extras extras;
@@ -584,8 +617,10 @@ run_record record_of_document(const json& document) {
     // A file with the spread but without its repetitions (a tool's own) still counts as
     // repeated: its top-level results stand for the median repetition.
     record.repeated = extras.has_repetitions || extras.has_spread;
+    settle_warning_kinds(record.warnings, &record.warning_kinds);
     if (!extras.has_repetitions) {
         extras.top.warnings = record.warnings;
+        extras.top.warning_kinds = record.warning_kinds;
         record.repetitions = {extras.top};
     }
     record.median_repetition = extras.has_repetitions ? extras.median_from_one - 1 : 0;
@@ -594,6 +629,7 @@ run_record record_of_document(const json& document) {
         throw bad_key{"key \"run.median_repetition\" names no repetition of the file"};
     }
     for (repetition_record& repetition : record.repetitions) {
+        settle_warning_kinds(repetition.warnings, &repetition.warning_kinds);
         settle_repetition(&repetition);
     }
     // The file holds the settings as used, and of the given ones only -j.

@@ -445,7 +445,9 @@ TEST_F(EndToEnd, AnIgnoredArgumentIsNamedRightAfterTheEchoAndChangesNoOutput) {
     EXPECT_EQ(actual.echo, expected.echo);
     EXPECT_EQ(actual.lines, expected.lines);
     EXPECT_EQ(actual.blank_runs, expected.blank_runs);
-    const std::regex figure("[0-9][0-9.]* *");
+    // "nan" is the figure of a kernel that a busy clock left without a rate (-t 0) in one run
+    // and not in the other.
+    const std::regex figure("(-?nan|[0-9][0-9.]*) *");
     EXPECT_EQ(std::regex_replace(actual.rest, figure, "#"),
               std::regex_replace(expected.rest, figure, "#"));
 
@@ -488,8 +490,8 @@ TEST_F(EndToEnd, EachWideVectorLevelRunsWhereTheMachineHasItAndIsRefusedElsewher
     // slot may not be aligned for. Workstation mode with no time per kernel: the forced
     // level's cross-check against the unoptimized instance, then two quick optimized jobs in
     // worker threads. A level above the machine's is refused before anything runs.
-    const platform::isa_level highest = platform::host_isa_level();
-    for (const platform::isa_level level : {platform::ISA_X86_64_V3, platform::ISA_X86_64_V4}) {
+    const platform::isa_level highest = platform::highest_runnable_isa_level();
+    for (platform::isa_level level = 1; level < platform::isa_level_count(); ++level) {
         const std::string name = platform::isa_level_name(level);
         program_result result =
             run("-t 0 -w -j 1 --isa " + name + " -o " + in_quotes(report_name()));
