@@ -75,7 +75,8 @@ benchmark_status check_report_destinations(const char* report_name, std::FILE* e
 
 benchmark_status write_report_pair(const char* report_name, const report_contents& page,
                                    const report_contents& text, std::FILE* err,
-                                   std::chrono::milliseconds lock_patience) {
+                                   std::chrono::milliseconds lock_patience,
+                                   const report_replaced_hook& on_replaced) {
     const std::string name = report_name;
     output_file files[REPORT_FILE_COUNT] = {output_file(name + report_extensions[0]),
                                             output_file(name + report_extensions[1])};
@@ -122,17 +123,20 @@ benchmark_status write_report_pair(const char* report_name, const report_content
         if (const int reason = file.commit()) {
             say_cannot_write(err, file.target(), reason);
             status = STATUS_REPORT_FAILED;
+        } else if (on_replaced) {
+            on_replaced(file.target());
         }
     }
     return status;
 }
 
 benchmark_status write_report_files(const run_record& record, const char* report_name,
-                                    std::chrono::milliseconds lock_patience) {
+                                    std::chrono::milliseconds lock_patience,
+                                    const report_replaced_hook& on_replaced) {
     const auto body_of = [&record](const record_writer& writer) {
         return report_contents{writer.mode,
                                [&record, &writer](std::FILE* out) { writer.write(record, out); }};
     };
     return write_report_pair(report_name, body_of(html_report_writer), body_of(text_report_writer),
-                             stderr, lock_patience);
+                             stderr, lock_patience, on_replaced);
 }

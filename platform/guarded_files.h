@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,11 @@ struct file_identity {
 // reason ("No such file or directory"), "not a regular file (a named pipe)" and the like, or
 // "larger than ... bytes". When identity is given, it is set to the identity of the file
 // opened once the file has been opened.
+// after_size_check, when given, is called once the size has passed and before the first byte
+// is read: the moment in which another program may make it grow.
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason, file_identity* identity = nullptr);
+                             std::string* reason, file_identity* identity = nullptr,
+                             const std::function<void()>& after_size_check = {});
 
 // The identity of what the name leads to: with follow_links, the file at the end of its
 // symbolic links; otherwise the directory entry itself. False when nothing is there.

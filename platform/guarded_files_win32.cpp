@@ -73,7 +73,8 @@ bool is_verbatim_name(const std::string& file_name) {
 } // namespace
 
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason, file_identity* identity) {
+                             std::string* reason, file_identity* identity,
+                             const std::function<void()>& after_size_check) {
     // A device name opens the device (a serial port may wait for it), so it goes first.
     if (const std::string unusable =
             is_verbatim_name(file_name) ? std::string() : unusable_file_name(file_name);
@@ -121,6 +122,9 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
     if (static_cast<unsigned long long>(size.QuadPart) > limit) {
         *reason = too_large;
         return false;
+    }
+    if (after_size_check) {
+        after_size_check();
     }
     bytes->clear();
     bytes->reserve(static_cast<std::size_t>(size.QuadPart));
