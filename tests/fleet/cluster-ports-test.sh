@@ -2,12 +2,12 @@
 # local-cluster.sh start with one of its ports taken: it must refuse within seconds, name the
 # busy port and the variable to change, and leave no daemon behind.
 #
-#   cluster-ports-test.sh <source directory>
+#   cluster-ports-test.sh <morvanic-benchmark> <source directory>   (the program is not run)
 #
 # Exit status 77 (skipped, reason on standard output) when Slurm, munge or ss is missing or
 # the user is not root, unless CI=true, where that is a failure.
 set -euo pipefail
-source_dir=$(realpath "$1")
+source_dir=$(realpath "$2")
 cluster=$source_dir/scripts/fleet/local-cluster.sh
 
 skip() {
