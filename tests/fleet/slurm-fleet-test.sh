@@ -3,8 +3,9 @@
 # benchmark-nodes.sbatch on all three nodes and checks the three results files (valid against
 # the schema, one from each of n1, n2, n3, labelled by node), the job's fleet report and
 # verdict, and that its output file was added to, not replaced; then a run made to fail on n2
-# must fail the job, name n2, and (without --drain) leave n2 in service. The cluster is
-# stopped however the test ends.
+# must fail the job, name n2, and (without --drain) leave n2 in service; and a node set DOWN
+# during a job must end it without a requeue, its output kept. The cluster is stopped however
+# the test ends.
 #
 #   slurm-fleet-test.sh <morvanic-benchmark> <source directory>
 #
@@ -66,4 +67,27 @@ if grep -q 'drained' failing.out || sinfo -h -N -n n2 -o %T | grep -q drain; the
     echo "FAILED: n2 was drained without --drain"
     exit 1
 fi
+echo "== a node that fails during the job: no requeue, no output lost"
+cat >stuck-on-n3.sh <<SCRIPT
+#!/bin/sh
+if [ "\$SLURMD_NODENAME" = n3 ]; then touch "$work/n3-started"; sleep 600; fi
+exec "$program" "\$@"
+SCRIPT
+chmod +x stuck-on-n3.sh
+status=0
+MORVANIC_BENCHMARK=$work/stuck-on-n3.sh sbatch --nodes=3 --wait --output=node-failure.out \
+    "$sbatch_script" node-failure -t 0.01 -j 1 >submitted.out &
+submitter=$!
+for _ in $(seq 600); do [ -e n3-started ] && break; sleep 0.2; done
+[ -e n3-started ] || { echo "FAILED: the task on n3 did not start"; exit 1; }
+scontrol update NodeName=n3 State=DOWN Reason="node failure test"
+wait "$submitter" || status=$?
+cat node-failure.out
+job=$(sed -n 's/^Submitted batch job //p' submitted.out)
+[ "$status" -ne 0 ] || { echo "FAILED: sbatch --wait returned 0 after a node failure"; exit 1; }
+grep -q 'Node failure on n3' node-failure.out || { echo "FAILED: the node failure is not in the output"; exit 1; }
+scontrol show job "$job" | tee job.txt | grep -q 'Restarts=0 ' || { echo "FAILED: the job was requeued"; exit 1; }
+grep -q 'JobState=NODE_FAIL' job.txt || { echo "FAILED: the job did not end as NODE_FAIL"; exit 1; }
+# The cluster may have put n3 back already (ReturnToService=2).
+sinfo -h -N -n n3 -o %T | grep -q '^idle' || scontrol update NodeName=n3 State=RESUME
 echo "fleet test passed"
