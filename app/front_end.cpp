@@ -181,6 +181,7 @@ int run_stages(int argc, const char* const* argv) {
                                  params.comment ? params.comment : ""};
     context.host = directory_target.host;
     context.scheduler = platform::read_scheduler_facts();
+    context.label = params.label != nullptr ? params.label : "";
     context.start_time = utc_time_text(started);
     context.repeated = repeated;
     const auto start = std::chrono::steady_clock::now();

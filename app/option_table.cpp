@@ -17,6 +17,7 @@ const known_option table[] = {
     {"--version", 0},
     {"--results-dir", 1},
     {"--no-progress", 0},
+    {"--label", 1},
     // --report takes every argument up to the next option; at least one.
     {"--report", 1},
     {"--baseline", 1},

@@ -5,10 +5,12 @@
 #include "platform/file_system.h"
 #include "records/run_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 const char* const usage_text =
     "Morvanic benchmark tool.\n"
@@ -161,6 +163,18 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             params.execution_mode = MODE_WORKSTATION;
         } else if (is(argument, "--no-progress")) {
             params.show_progress = false;
+        } else if (is(argument, "--label")) {
+            // A name that scripts match and tables align: refused rather than altered.
+            const std::string_view label(value);
+            const bool has_control = std::any_of(label.begin(), label.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            });
+            if (label.empty() || label.size() > MAX_LABEL_BYTES || has_control) {
+                return bad_input(std::move(outcome), "option --label needs 1 to " +
+                                                         std::to_string(MAX_LABEL_BYTES) +
+                                                         " bytes without control characters");
+            }
+            params.label = value;
         } else if (is(argument, "--results-dir")) {
             if (*value == '\0') {
                 return bad_input(std::move(outcome), "option --results-dir needs a directory");

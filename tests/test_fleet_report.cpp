@@ -292,8 +292,14 @@ TEST_F(FleetInput, EachUnusableFileGivesItsReason) {
 #endif
 }
 
-TEST_F(FleetInput, LabelsComeFromTheNodeThenTheHostThenTheFileName) {
+TEST_F(FleetInput, LabelsComeFromTheLabelThenTheNodeThenTheHostThenTheFileName) {
     std::string reason;
+    const auto labelled = read_fleet_entry(
+        write("labelled.json",
+              edited_alpha("\"comment\": \"\"", "\"comment\": \"\", \"label\": \"rack-7\"")),
+        &reason);
+    ASSERT_TRUE(labelled) << reason;
+    EXPECT_EQ(labelled->label, "rack-7");
     const auto node = read_fleet_entry((fleet_data / "fleet" / "node-2.json").string(), &reason);
     ASSERT_TRUE(node) << reason;
     EXPECT_EQ(node->label, "n2"); // its host is login1
