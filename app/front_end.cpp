@@ -115,6 +115,11 @@ int run_stages(int argc, const char* const* argv) {
             outcome.report_name_given ? outcome.params.report_name : DEFAULT_FLEET_REPORT_NAME;
         request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
         request.fail_below = outcome.fail_below;
+        request.group_by = outcome.group_by;
+        request.previous_inputs.assign(outcome.previous_inputs.begin(),
+                                       outcome.previous_inputs.end());
+        request.fail_below_previous = outcome.fail_below_previous;
+        request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
         request.fail_on_optimized = outcome.fail_on_optimized;
         return draw_fleet_report(request, stdout, stderr);
     }

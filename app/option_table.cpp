@@ -8,6 +8,7 @@ const known_option table[] = {
     {"-j", 1},
     {"-t", 1},
     {"-w", 0},
+    {"--mode", 1},
     {"-h", 0},
     {"--help", 0},
     {"--export-json", 1},
@@ -23,6 +24,10 @@ const known_option table[] = {
     {"--baseline", 1},
     {"--fail-below", 1},
     {"--fail-on", 1},
+    {"--group-by", 1},
+    {"--previous", 1},
+    {"--fail-below-previous", 1},
+    {"--verdict", 1},
 };
 
 } // namespace

@@ -86,6 +86,18 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             ++i;
             continue;
         }
+        if (is(argument, "--previous")) {
+            while (i + 1 < argc && !looks_like_option(argv[i + 1])) {
+                outcome.previous_inputs.push_back(argv[++i]);
+            }
+            if (outcome.previous_inputs.empty()) {
+                return bad_input(std::move(outcome),
+                                 "option --previous needs results files or directories");
+            }
+            fleet_option_given = true;
+            ++i;
+            continue;
+        }
         const bool takes_value = option->value_count > 0;
         if (takes_value && i + 1 >= argc) {
             return bad_input(std::move(outcome),
@@ -104,16 +116,34 @@ parse_outcome parse_options(int argc, const char* const* argv) {
         } else if (is(argument, "--baseline")) {
             outcome.fleet_baseline = value;
             fleet_option_given = true;
-        } else if (is(argument, "--fail-below")) {
+        } else if (is(argument, "--fail-below") || is(argument, "--fail-below-previous")) {
             char* end = nullptr;
             const double ratio = std::strtod(value, &end);
             if (end == value || *end != '\0' || !std::isfinite(ratio) || ratio <= 0.0) {
                 return bad_input(std::move(outcome),
-                                 std::string("option --fail-below needs a ratio above 0, such as "
-                                             "0.9, not \"") +
+                                 std::string("option ") + argument +
+                                     " needs a ratio above 0, such as 0.9, not \"" + value + "\"");
+            }
+            (is(argument, "--fail-below") ? outcome.fail_below : outcome.fail_below_previous) =
+                ratio;
+            fleet_option_given = true;
+        } else if (is(argument, "--group-by")) {
+            if (!is(value, "model") && !is(value, "partition") && !is(value, "none")) {
+                return bad_input(std::move(outcome),
+                                 std::string("option --group-by needs model, partition or none, "
+                                             "not \"") +
                                      value + "\"");
             }
-            outcome.fail_below = ratio;
+            outcome.group_by = value;
+            fleet_option_given = true;
+        } else if (is(argument, "--verdict")) {
+            const std::size_t length = std::strlen(value);
+            if (length == 0 || platform::is_path_separator(value[length - 1])) {
+                return bad_input(std::move(outcome),
+                                 std::string("option --verdict needs a file name, not \"") + value +
+                                     "\"");
+            }
+            outcome.verdict_file = value;
             fleet_option_given = true;
         } else if (is(argument, "--fail-on")) {
             if (!is(value, "overall") && !is(value, "optimized")) {
@@ -161,6 +191,23 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             params.comment = value;
         } else if (is(argument, "-w")) {
             params.execution_mode = MODE_WORKSTATION;
+        } else if (is(argument, "--mode")) {
+            // The plan by name, for a short run with scores: "-t 0.1 --mode full".
+            const int modes[] = {MODE_MANUAL, MODE_FULL, MODE_WORKSTATION};
+            const char* const names[] = {"manual", "full", "workstation"};
+            int chosen = -1;
+            for (int m = 0; m < 3; ++m) {
+                if (is(value, names[m])) {
+                    chosen = modes[m];
+                }
+            }
+            if (chosen < 0) {
+                return bad_input(std::move(outcome),
+                                 std::string("option --mode needs manual, full or workstation, "
+                                             "not \"") +
+                                     value + "\"");
+            }
+            params.execution_mode = chosen;
         } else if (is(argument, "--no-progress")) {
             params.show_progress = false;
         } else if (is(argument, "--label")) {
@@ -207,7 +254,8 @@ parse_outcome parse_options(int argc, const char* const* argv) {
     }
     if (fleet_option_given && outcome.action != parse_action::fleet_report) {
         return bad_input(std::move(outcome),
-                         "options --baseline, --fail-below and --fail-on need --report");
+                         "options --baseline, --fail-below, --fail-on, --group-by, --previous, "
+                         "--fail-below-previous and --verdict need --report");
     }
     return outcome;
 }

@@ -19,9 +19,6 @@ std::string outlier_rule(const fleet_summary& summary);
 // "2026-12-17T08:32:25Z" as "2026-12-17 08:32"; any other text as it is.
 std::string short_time(const std::string& start_time);
 
-// The warnings of a run by kind, e.g. "drift x2, short time"; empty without warnings.
-std::string warning_kinds(const fleet_entry& entry);
-
 // The outliers of a kernel as "label rate, label rate", at most MOST_OUTLIERS_NAMED of them
 // and then "and n more"; texts as they are, not yet made safe.
 constexpr std::size_t MOST_OUTLIERS_NAMED = 10;

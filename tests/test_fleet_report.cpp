@@ -8,6 +8,7 @@
 #include "fleet/fleet_reading.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
+#include "fleet/fleet_verdicts.h"
 #include "report/markup_text.h"
 #include "report/results_file.h"
 #include "report_snapshots.h"
@@ -96,6 +97,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 } // namespace
 
+// Grouped by processor model, the default: n3, the only one of its model, is its own reference.
 TEST(FleetReport, PageAndTextMatchTheExpectedFiles) {
     const std::vector<fleet_entry> entries = hand_made_fleet();
     const fleet_entry baseline = hand_made_baseline();
@@ -114,6 +116,7 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
     fleet_settings settings;
     settings.fail_below = 0.9;
     settings.baseline = &baseline;
+    settings.grouping = fleet_grouping::none; // one reference, the baseline, for all four
     const fleet_summary summary = summarize_fleet(entries, settings);
 
     std::vector<std::string> order;
@@ -126,7 +129,17 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
     EXPECT_DOUBLE_EQ(summary.reference_overall, 110.0);
     EXPECT_DOUBLE_EQ(summary.median_overall, 99.0); // (100 + 98) / 2
     EXPECT_DOUBLE_EQ(summary.machines[2].overall_ratio, 98.0 / 110.0);
-    EXPECT_EQ(machines_below(summary).size(), 2u); // n3 at 0.891 and the slow machine
+    // n3 ran the x86-64-v4 instance where the baseline ran x86-64-v3: not ranked at 0.891 but
+    // failed as not comparable; the slow machine is below.
+    const machine_verdict& n3 = verdict_of(summary, summary.machines[2]);
+    EXPECT_EQ(n3.verdict, verdict_kind::not_comparable);
+    ASSERT_FALSE(n3.reasons.empty());
+    EXPECT_EQ(n3.reasons[0], "instruction set x86-64-v4 where the baseline ran x86-64-v3");
+    EXPECT_EQ(verdict_of(summary, summary.machines[3]).verdict, verdict_kind::below);
+    EXPECT_EQ(machines_below(summary).size(), 2u);
+    // Warnings by the kinds the files record, whatever their words.
+    EXPECT_EQ(warning_kinds(*summary.machines[0].entry), "speed change");
+    EXPECT_EQ(warning_kinds(*summary.machines[3].entry), "short time, speed change x2");
 
     const fleet_entry& repeated = *summary.machines[1].entry;
     EXPECT_TRUE(repeated.overall.has_range);
@@ -375,15 +388,23 @@ TEST_F(FleetCommand, AMachineBelowTheRatioIsNamedAndGivesStatusOne) {
     fleet_request request = request_for({(fleet_data / "fleet").string()});
     request.baseline_file = (fleet_data / "fleet-baseline" / "reference.json").string();
     request.fail_below = 0.9;
+    request.group_by = "none";
     const outcome failing = draw(request);
     EXPECT_EQ(failing.status, 1);
     EXPECT_TRUE(report_written()); // the report shows why
     EXPECT_NE(failing.err.find("2 of 4 machines fail: their overall result is below 0.9 x"),
               std::string::npos);
-    EXPECT_NE(failing.err.find("morvanic-benchmark: fails: n3 \""), std::string::npos);
-    EXPECT_NE(failing.err.find("node-3.json\" ratio 0.89\n"), std::string::npos);
+    EXPECT_NE(failing.err.find("morvanic-benchmark: fails: gamma"), std::string::npos);
+    EXPECT_NE(failing.err.find("slow.json\" ratio 0.37\n"), std::string::npos);
+    EXPECT_NE(failing.err.find("morvanic-benchmark: warning: not comparable: n3 \""),
+              std::string::npos);
+    EXPECT_NE(failing.err.find("node-3.json\" not-comparable: instruction set x86-64-v4 where "
+                               "the baseline ran x86-64-v3\n"),
+              std::string::npos);
     EXPECT_EQ(failing.err.find("fails: alpha"), std::string::npos);
 
+    // Grouped by processor model, n3 (a model of its own) is its own reference.
+    request.group_by = "model";
     request.fail_below = 0.3; // the slow machine is at 0.37
     EXPECT_EQ(draw(request).status, 0);
     request.fail_below = 0.4;
@@ -458,4 +479,21 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
     EXPECT_STREQ(outcome.fleet_baseline, "base.json");
     EXPECT_TRUE(outcome.fail_on_optimized);
     EXPECT_DOUBLE_EQ(outcome.fail_below, 0.95);
+}
+
+// Machines that name themselves alike (two inventory hosts on "vm") stay two machines when
+// labelled; a node's labelled file and its older unlabelled one are one machine.
+TEST(FleetIdentity, TheLabelNamesTheMachineBeforeTheNodeAndTheHost) {
+    const auto entry = [](const char* label, const char* node, const char* host) {
+        fleet_entry made;
+        made.given_label = label;
+        made.node = node;
+        made.host = host;
+        return machine_identity(made);
+    };
+    EXPECT_NE(entry("host-a", "", "vm"), entry("host-b", "", "vm"));
+    EXPECT_EQ(entry("n2", "n2", "vm"), entry("", "n2", "vm"));
+    EXPECT_NE(entry("", "n2", "vm"), entry("", "n3", "vm"));
+    EXPECT_EQ(entry("", "", "vm"), entry("", "", "vm"));
+    EXPECT_EQ(entry("", "", ""), "");
 }
