@@ -194,6 +194,15 @@ document = json.load(open(sys.argv[1], encoding="utf-8"))
 settings = document.get("settings", {})
 def number(value, form=".2f"):
     return "-" if value is None else format(value, form)
+# Two decimals, more where two would round a ratio across its threshold.
+def ratio_text(ratio, threshold):
+    if ratio is None or threshold is None:
+        return number(ratio)
+    for decimals in (2, 3, 4, 6):
+        text = f"{ratio:.{decimals}f}"
+        if (float(text) < threshold) == (ratio < threshold):
+            return text
+    return repr(ratio)
 machines = document.get("machines", [])
 groups = {m.get("group") for m in machines if m.get("reference")}
 for machine in machines:
@@ -209,7 +218,7 @@ for machine in machines:
     # By node; a file without one (unusable, say) by its path.
     name = machine.get("node") or machine.get("file")
     reasons = "; ".join(str(r) for r in machine.get("reasons") or [])
-    fields = [name, verdict, "1" if machine.get("fails") else "0", number(ratio), number(threshold, "g"), reference, reasons]
+    fields = [name, verdict, "1" if machine.get("fails") else "0", ratio_text(ratio, threshold), number(threshold, "g"), reference, reasons]
     print("\t".join(f.replace("\t", " ").replace("\n", " ") for f in fields))
 PY
     ); then

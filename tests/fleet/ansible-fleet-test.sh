@@ -44,10 +44,10 @@ python3 "$source_dir/tests/fleet/check-results.py" "$source_dir/docs/results-jso
     "${files[@]}"
 for host in host-a host-b; do
     grep -q "^OVERALL RESULT" "$work/results/logs/$host.log" || { echo "FAILED: no log of $host"; exit 1; }
-    grep -q "^$host " "$work/results/fleet-report.txt" || { echo "FAILED: no report row of $host"; exit 1; }
+    grep -q "^$host " "$work/results/fleet-report/fleet-report.txt" || { echo "FAILED: no report row of $host"; exit 1; }
 done
 # Both hosts are this machine: only their labels tell them apart, in the files and the verdict.
-python3 - "$work/results/verdict.json" "${files[@]}" <<'PY'
+python3 - "$work/results/fleet-report/verdict.json" "${files[@]}" <<'PY'
 import json, sys
 labels = sorted(json.load(open(f))["run"]["label"] for f in sys.argv[2:])
 assert labels == ["host-a", "host-b"], labels
@@ -67,5 +67,5 @@ cat "$work/failing.out"
 grep -q 'the benchmark exited with 2' "$work/failing.out" || { echo "FAILED: no reason given"; exit 1; }
 files=("$work"/failing/*.json)
 [ ${#files[@]} -eq 0 ] || { echo "FAILED: results files from failed runs"; exit 1; }
-[ ! -e "$work/failing/fleet-report.txt" ] || { echo "FAILED: a fleet report of no files"; exit 1; }
+[ ! -e "$work/failing/fleet-report/fleet-report.txt" ] || { echo "FAILED: a fleet report of no files"; exit 1; }
 echo "ansible test passed"
