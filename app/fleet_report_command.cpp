@@ -10,6 +10,7 @@
 #include "fleet/fleet_verdict_file.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
+#include "platform/guarded_files.h"
 #include "report/markup_text.h"
 #include "report/output_file.h"
 
@@ -118,6 +119,15 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
     std::vector<std::string> outputs = {request.report_name + ".html",
                                         request.report_name + ".txt"};
     if (!request.verdict_file.empty()) {
+        for (const std::string& report : outputs) {
+            if (platform::same_directory_entry(report, request.verdict_file)) {
+                print_text(err,
+                           "morvanic-benchmark: the report \"%s\" and the verdict file \"%s\" "
+                           "are the same file; give them different names\n",
+                           shown_text(report).c_str(), shown_text(request.verdict_file).c_str());
+                return EXIT_STATUS_BAD_INPUT;
+            }
+        }
         outputs.push_back(request.verdict_file);
     }
     for (const std::string& file_name : outputs) {

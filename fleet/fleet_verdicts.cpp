@@ -156,8 +156,8 @@ struct judging {
             machine.reasons.push_back("no earlier result of this machine");
         }
         if (machine.outlier) {
-            machine.reasons.push_back("an outlier: more than 3 x 1.4826 x MAD from its group's "
-                                      "median");
+            machine.reasons.push_back("an outlier: more than 3 x 1.4826 x MAD from the median of "
+                                      "its group's comparable machines");
         }
         if (const std::string warnings = warning_kinds(*machine.entry); !warnings.empty()) {
             machine.reasons.push_back("warnings: " + warnings);

@@ -28,9 +28,11 @@ std::string reference_name(const fleet_summary& summary) {
 
 std::string outlier_rule(const fleet_summary& summary) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s more than %g x %g x MAD from the fleet median",
+    std::snprintf(text, sizeof text, "%s more than %g x %g x MAD from the median of %s",
                   measure_name(summary.settings.measure), OUTLIER_DEVIATIONS,
-                  MAD_TO_STANDARD_DEVIATION);
+                  MAD_TO_STANDARD_DEVIATION,
+                  summary.verdicts.groups.size() > 1 ? "its group's comparable machines"
+                                                     : "the comparable machines");
     return text;
 }
 

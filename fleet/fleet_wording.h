@@ -12,8 +12,8 @@ const char* measure_name(fleet_measure measure);
 // "the fleet median" or "the baseline <label> (<file>)"; texts as they are, not yet made safe.
 std::string reference_name(const fleet_summary& summary);
 
-// The outlier rule in words, e.g. "overall result more than 3 x 1.4826 x MAD from the fleet
-// median".
+// The outlier rule in words, e.g. "overall result more than 3 x 1.4826 x MAD from the median
+// of the comparable machines".
 std::string outlier_rule(const fleet_summary& summary);
 
 // "2026-12-17T08:32:25Z" as "2026-12-17 08:32"; any other text as it is.

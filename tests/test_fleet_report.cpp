@@ -15,13 +15,16 @@
 #include "scratch_file.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -414,6 +417,71 @@ TEST_F(FleetCommand, AMachineBelowTheRatioIsNamedAndGivesStatusOne) {
     EXPECT_NE(optimized.err.find("their optimized score is below 0.4 x"), std::string::npos);
 }
 
+// Files the real program wrote (tests/data/fleet-real/make-files.sh): short Full runs of a
+// pretend Slurm fleet with 2 threads, one with 1 thread, one at the baseline instruction set,
+// one of the Workstation plan, one under real contention, and an earlier run of n1. They were
+// made on a busy shared machine, so every run warns of contention and the comparable scores
+// spread widely (0.51 to 2.10 of their median); the contended n7 is the lowest.
+TEST_F(FleetCommand, RealRunsLandInTheirVerdicts) {
+    const std::filesystem::path real = fleet_data / "fleet-real";
+    fleet_request request = request_for({real.string()});
+    request.fail_below = 0.6;
+    request.previous_inputs = {(real / "n1-earlier.json").string()};
+    request.verdict_file = path_of("verdicts.json");
+    const outcome result = draw(request);
+    EXPECT_EQ(result.status, 1) << result.err;
+
+    const nlohmann::json document =
+        nlohmann::json::parse(read_file(directory / "verdicts.json", true));
+    std::map<std::string, nlohmann::json> by_file;
+    for (const nlohmann::json& machine : document["machines"]) {
+        by_file[std::filesystem::path(machine["file"].get<std::string>()).filename().string()] =
+            machine;
+    }
+    const struct {
+        const char* file;
+        const char* verdict;
+        bool fails;
+        const char* first_reason; // "": none, or one that does not matter here
+    } expected[] = {
+        {"n1.json", "pass", false, ""},
+        {"n1-earlier.json", "superseded", false, "superseded by "},
+        {"n2.json", "no-previous", false, "no earlier result of this machine"},
+        {"n3.json", "no-previous", false, "no earlier result of this machine"},
+        {"n4-one-thread.json", "not-comparable", true, "1 thread where the others ran 2"},
+        {"n5-baseline-isa.json", "not-comparable", true,
+         "instruction set x86-64 where the others ran x86-64-v4"},
+        {"n6-workstation.json", "not-comparable", true,
+         "Workstation plan where the others ran Full"},
+        {"n7-contended.json", "below", true, "ratio "},
+    };
+    ASSERT_EQ(by_file.size(), std::size(expected));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.file);
+        const nlohmann::json& machine = by_file[e.file];
+        EXPECT_EQ(machine["verdict"], e.verdict);
+        EXPECT_EQ(machine["fails"], e.fails);
+        const std::vector<std::string> reasons = machine["reasons"];
+        if (*e.first_reason != '\0') {
+            ASSERT_FALSE(reasons.empty());
+            EXPECT_EQ(reasons[0].rfind(e.first_reason, 0), 0u) << reasons[0];
+        }
+    }
+    // n1 against its own earlier run; the contended run's warnings by their recorded kind.
+    EXPECT_EQ(by_file["n1.json"]["previous"]["file"], (real / "n1-earlier.json").string());
+    EXPECT_TRUE(by_file["n1.json"]["previous"]["ratio"].is_number());
+    // Short runs of the Full plan (-t 0.01 --mode full) have scores.
+    EXPECT_GT(by_file["n1.json"]["score"].get<double>(), 0.0);
+    const std::vector<std::string> contended = by_file["n7-contended.json"]["reasons"];
+    EXPECT_NE(contended.back().find("contention x4"), std::string::npos) << contended.back();
+    EXPECT_EQ(by_file["n7-contended.json"]["group"],
+              by_file["n1.json"]["group"]); // one processor model
+    // The differences are named on standard error too, and the table shows the marks.
+    EXPECT_NE(result.err.find("warning: not comparable: n4 \""), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("warning: superseded \""), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("not comparable"), std::string::npos);
+}
+
 TEST_F(FleetCommand, AReportThatCannotBeWrittenIsStatusOne) {
     fleet_request request = request_for({(fleet_data / "fleet").string()});
     request.report_name = path_of("no-such-directory/fleet");
@@ -421,6 +489,19 @@ TEST_F(FleetCommand, AReportThatCannotBeWrittenIsStatusOne) {
     scratch_file err;
     EXPECT_EQ(draw_fleet_report(request, out.get(), err.get()), 1);
     EXPECT_NE(err.contents().find("cannot write report"), std::string::npos);
+
+    // A verdict file where no file can be written is found before any file is read, and a
+    // verdict file that is one of the reports is refused.
+    request.report_name = path_of("fleet");
+    request.verdict_file = path_of("no-such-directory/verdicts.json");
+    scratch_file err2;
+    EXPECT_EQ(draw_fleet_report(request, out.get(), err2.get()), 1);
+    EXPECT_NE(err2.contents().find("verdicts.json"), std::string::npos);
+    request.verdict_file = path_of("fleet.txt");
+    scratch_file err3;
+    EXPECT_EQ(draw_fleet_report(request, out.get(), err3.get()), 2);
+    EXPECT_NE(err3.contents().find("are the same file"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path_of("fleet.html")));
 }
 
 TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
@@ -447,6 +528,23 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
         {{"--fail-below", "0.9"}, parse_action::bad_input, "options --baseline, --fail-below"},
         {{"--baseline", "b.json", "-t", "1"}, parse_action::bad_input, "options --baseline"},
         {{"--report", "d", "--fail-below", "1e-1"}, parse_action::fleet_report, ""},
+        {{"--report", "d", "--group-by", "cpu"},
+         parse_action::bad_input,
+         "option --group-by needs model, partition or none"},
+        {{"--report", "d", "--previous"},
+         parse_action::bad_input,
+         "option --previous needs results files"},
+        {{"--report", "d", "--previous", "-o", "r"},
+         parse_action::bad_input,
+         "option --previous needs results files"},
+        {{"--report", "d", "--fail-below-previous", "0"},
+         parse_action::bad_input,
+         "option --fail-below-previous needs a ratio above 0"},
+        {{"--report", "d", "--verdict", "out/"},
+         parse_action::bad_input,
+         "option --verdict needs a file name"},
+        {{"--verdict", "v.json"}, parse_action::bad_input, "options --baseline, --fail-below"},
+        {{"--previous", "old", "-t", "1"}, parse_action::bad_input, "options --baseline"},
     };
     for (const option_case& c : cases) {
         std::vector<const char*> argv = {"morvanic-benchmark"};
@@ -470,8 +568,17 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
                           "--fail-on",
                           "optimized",
                           "--fail-below",
-                          "0.95"};
-    const parse_outcome outcome = parse_options(14, argv);
+                          "0.95",
+                          "--previous",
+                          "old",
+                          "older.json",
+                          "--group-by",
+                          "partition",
+                          "--fail-below-previous",
+                          "0.9",
+                          "--verdict",
+                          "v.json"};
+    const parse_outcome outcome = parse_options(23, argv);
     ASSERT_EQ(outcome.action, parse_action::fleet_report);
     EXPECT_EQ(outcome.report_inputs, (std::vector<const char*>{argv[4], argv[5]}));
     EXPECT_STREQ(outcome.params.report_name, "fleet");
@@ -479,6 +586,10 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
     EXPECT_STREQ(outcome.fleet_baseline, "base.json");
     EXPECT_TRUE(outcome.fail_on_optimized);
     EXPECT_DOUBLE_EQ(outcome.fail_below, 0.95);
+    EXPECT_EQ(outcome.previous_inputs, (std::vector<const char*>{argv[15], argv[16]}));
+    EXPECT_STREQ(outcome.group_by, "partition");
+    EXPECT_DOUBLE_EQ(outcome.fail_below_previous, 0.9);
+    EXPECT_STREQ(outcome.verdict_file, "v.json");
 }
 
 // Machines that name themselves alike (two inventory hosts on "vm") stay two machines when

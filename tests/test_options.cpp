@@ -30,6 +30,21 @@ TEST(Options, ParsesEachCaseOfTheTable) {
         {{"-t", "2"}, "morvanic-benchmark-report", 2.0, MODE_MANUAL, 0, nullptr},
         {{"-t", "2", "-w"}, "morvanic-benchmark-report", 2.0, MODE_WORKSTATION, 0, nullptr},
         {{"-w", "-t", "2"}, "morvanic-benchmark-report", 2.0, MODE_MANUAL, 0, nullptr},
+        // --mode names the plan; like -t and -w, the later one wins.
+        {{"-t", "0.1", "--mode", "full"}, "morvanic-benchmark-report", 0.1, MODE_FULL, 0, nullptr},
+        {{"--mode", "full", "-t", "0.1"},
+         "morvanic-benchmark-report",
+         0.1,
+         MODE_MANUAL,
+         0,
+         nullptr},
+        {{"-t", "0.1", "--mode", "workstation"},
+         "morvanic-benchmark-report",
+         0.1,
+         MODE_WORKSTATION,
+         0,
+         nullptr},
+        {{"-w", "--mode", "manual"}, "morvanic-benchmark-report", 0.5, MODE_MANUAL, 0, nullptr},
         {{"-j", "3"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 3, nullptr},
         {{"-j", "0"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
         {{"-j", "many"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
@@ -139,6 +154,9 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--label", "n1\x1b[31m"}, "--label"},
         {{"--label", "n1\n"}, "--label"},
         {{"--label", too_long_label.c_str()}, "--label"},
+        {{"--mode"}, "--mode"},
+        {{"--mode", "Full"}, "--mode"},
+        {{"--mode", "quick"}, "--mode"},
     };
     for (const bad_case& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};

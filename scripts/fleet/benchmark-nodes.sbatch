@@ -6,7 +6,8 @@
 #       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>]
 #       [--drain] <results directory> [program options]
 #
-# e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full". The options before the
+# e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full" (-t alone is Manual mode,
+# which has no scores). The options before the
 # directory are the fleet report's (see docs/fleet.md); --previous may be given more than once.
 # Each node runs the program once with -j set to the processors Slurm gave the job there,
 # --no-progress, --label <node> and --results-dir <directory>; options after the directory
