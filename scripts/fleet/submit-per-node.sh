@@ -40,12 +40,22 @@ while [ $# -gt 0 ]; do
         [ "$1" = --partition ] && partition=$2 || nodelist=$2
         shift 2
         ;;
-    --fail-below | --fail-below-previous | --baseline | --previous)
-        [ $# -ge 2 ] || refuse "$1 needs a value"
-        value=$2
-        # The gathering job may start elsewhere: paths are made absolute here.
-        [ "$1" = --baseline ] || [ "$1" = --previous ] && value=$(realpath -m "$2")
-        judge_options+=("$1" "$value")
+    # Checked now, not hours later when the gathering job starts; the gathering job may start
+    # elsewhere, so paths are made absolute.
+    --fail-below | --fail-below-previous)
+        [ $# -ge 2 ] || refuse "$1 needs a ratio"
+        [[ "$2" =~ ^[0-9]*\.?[0-9]+$ && "$2" =~ [1-9] ]] || refuse "$1: \"$2\" is not a number above 0"
+        judge_options+=("$1" "$2")
+        shift 2
+        ;;
+    --baseline)
+        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "--baseline: \"${2:-}\" is not a readable file"
+        judge_options+=("$1" "$(realpath "$2")")
+        shift 2
+        ;;
+    --previous)
+        [ $# -ge 2 ] && [ -e "$2" ] || refuse "--previous: \"${2:-}\" does not exist"
+        judge_options+=("$1" "$(realpath "$2")")
         shift 2
         ;;
     --drain) judge_options+=(--drain) && shift ;;
