@@ -1,6 +1,6 @@
 #include "app/fleet_report_command.h"
 
-#include "app/front_end.h"
+#include "app/ignored_arguments.h"
 #include "app/print_text.h"
 #include "app/standard_output.h"
 #include "fleet/fleet_page.h"
@@ -114,7 +114,7 @@ fleet_grouping grouping_named(const std::string& name) {
 
 } // namespace
 
-int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
+exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
     // A thousand files are not read for a report that cannot be kept.
     std::vector<std::string> outputs = {request.report_name + ".html",
                                         request.report_name + ".txt"};
@@ -177,7 +177,7 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
     if (!request.verdict_file.empty()) {
         files.push_back({request.verdict_file, output_mode::binary, verdicts});
     }
-    int status = EXIT_STATUS_OK;
+    exit_status status = EXIT_STATUS_OK;
     for (const output_failure& failure : write_output_files_together(files)) {
         print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                    failure.target.c_str(), std::strerror(failure.reason));
@@ -194,4 +194,21 @@ int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* e
         status = EXIT_STATUS_FAILED;
     }
     return status;
+}
+
+exit_status fleet_report_command(const command_line& line) {
+    const parse_outcome& outcome = line.outcome;
+    warn_about_ignored_arguments(line, ignored_because::not_an_option);
+    fleet_request request;
+    request.inputs.assign(outcome.report_inputs.begin(), outcome.report_inputs.end());
+    request.report_name =
+        outcome.report_name_given ? outcome.params.report_name : DEFAULT_FLEET_REPORT_NAME;
+    request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
+    request.fail_below = outcome.fail_below;
+    request.fail_on_optimized = outcome.fail_on_optimized;
+    request.group_by = outcome.group_by;
+    request.previous_inputs.assign(outcome.previous_inputs.begin(), outcome.previous_inputs.end());
+    request.fail_below_previous = outcome.fail_below_previous;
+    request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
+    return draw_fleet_report(request, stdout, stderr);
 }

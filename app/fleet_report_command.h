@@ -1,6 +1,9 @@
 #pragma once
 // --report: the fleet report of many results files, and node validation by its exit status.
 
+#include "app/command.h"
+#include "records/exit_status.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,4 +31,4 @@ struct fleet_request {
 // cannot be written or a machine fails (below fail_below or without a ratio, below
 // fail_below_previous against its own earlier result, or, with either, not comparable; each
 // named on err); 2 when no file is usable or the baseline is not (one line on err).
-int draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err);
+exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err);

@@ -1,6 +1,8 @@
 #include "app/ignored_arguments.h"
 
 #include "app/option_table.h"
+#include "app/print_text.h"
+#include "app/standard_output.h"
 #include "records/visible_text.h"
 
 #include <algorithm>
@@ -60,9 +62,9 @@ std::size_t edits_allowed(std::string_view letters) {
     return letters.size() <= 4 ? 1 : 2;
 }
 
-std::string with_value(const known_option& option, std::string_view value) {
+std::string with_value(const option_row& option, std::string_view value) {
     std::string text = option.name;
-    if (option.value_count > 0 && !value.empty()) {
+    if (option.value_count != 0 && !value.empty()) {
         text += ' ';
         text += value;
     }
@@ -74,8 +76,8 @@ std::string with_value(const known_option& option, std::string_view value) {
 std::string nearest_option(std::string_view argument) {
     // A value attached to a short option: "-t0.01", "-t=0.01".
     if (argument.size() > 2 && argument[0] == '-' && argument[1] != '-') {
-        const known_option* option = find_known_option(argument.substr(0, 2));
-        if (option != nullptr && option->value_count > 0) {
+        const option_row* option = find_option_row(argument.substr(0, 2));
+        if (option != nullptr && option->value_count != 0) {
             std::string_view value = argument.substr(2);
             if (value.starts_with('=')) {
                 value.remove_prefix(1);
@@ -94,9 +96,9 @@ std::string nearest_option(std::string_view argument) {
     // A word without a dash is more often a value out of place ("report" for "-o report")
     // than a slip, so only an option's own name, without its dashes, counts for it.
     const bool word = !argument.starts_with('-');
-    const known_option* nearest = nullptr;
+    const option_row* nearest = nullptr;
     std::size_t nearest_distance = std::numeric_limits<std::size_t>::max();
-    for (const known_option& option : known_options) {
+    for (const option_row& option : option_rows) {
         const std::string_view letters = without_dashes(option.name);
         const std::size_t distance = edit_distance(without_dashes(name), letters);
         if (distance <= (word ? 0 : edits_allowed(letters)) && distance < nearest_distance) {
@@ -132,4 +134,15 @@ std::string ignored_arguments_warning(int argc, const char* const* argv, int fir
         text += " (options start with \"-\")";
     }
     return text;
+}
+
+void warn_about_ignored_arguments(const command_line& line, ignored_because reason) {
+    if (line.outcome.ignored_from == 0) {
+        return;
+    }
+    std::fflush(stdout);
+    note_standard_output_state();
+    print_text(
+        stderr, "morvanic-benchmark: warning: %s\n",
+        ignored_arguments_warning(line.argc, line.argv, line.outcome.ignored_from, reason).c_str());
 }

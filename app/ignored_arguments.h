@@ -2,6 +2,8 @@
 // The warning about the arguments that option parsing ignored: which, how many, why, and
 // the known option that the first of them most likely meant.
 
+#include "app/command.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,3 +21,8 @@ std::string ignored_arguments_warning(int argc, const char* const* argv, int fir
 // attached to it set apart: "--export-json" for "--exprot-json", "-t 0.01" for "-t0.01",
 // "--isa x86-64" for "--isa=x86-64". Empty when no option is close.
 std::string nearest_option(std::string_view argument);
+
+// One warning line on standard error about the arguments that parsing ignored, if any.
+// Standard output is flushed first, so that on a shared terminal or file the line follows what
+// came before it.
+void warn_about_ignored_arguments(const command_line& line, ignored_because reason);

@@ -61,15 +61,16 @@ struct parse_outcome {
 // Largest -j value accepted: far above any real machine, low enough that a typing slip does
 // not start a million threads.
 constexpr long MAX_CORE_COUNT_OPTION = 4096;
-// --repeat accepts 1 to this many runs of the whole plan.
+// --repeat accepts this many runs of the whole plan.
+constexpr long MIN_REPEAT_COUNT = 1;
 constexpr long MAX_REPEAT_COUNT = 100;
 // --label: the longest label, in bytes (as long as a comment).
 constexpr std::size_t MAX_LABEL_BYTES = 127;
 
-// Parses the arguments after the program name. Options are whole arguments, known through
-// app/option_table.h; the first argument that is no option ends parsing, and ignored_from
-// says where.
+// Parses the arguments after the program name by walking the rows of app/option_table.h.
+// Options are whole arguments; the first argument that is no option ends parsing, and
+// ignored_from says where, as it does after an option that ends parsing (--compare).
 parse_outcome parse_options(int argc, const char* const* argv);
 
-// The seven lines printed by -h and --help.
-extern const char* const usage_text;
+// The seven lines printed by -h and --help, made from the rows' usage lines.
+std::string usage_text();

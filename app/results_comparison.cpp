@@ -1,6 +1,5 @@
 #include "app/results_comparison.h"
 
-#include "app/front_end.h"
 #include "app/print_text.h"
 #include "benchmark/settings_comparison.h"
 #include "records/visible_text.h"
@@ -75,10 +74,14 @@ std::vector<std::string> doubts(const compared_files& files) {
         }
     };
     differ("processors", quoted(a.machine.cpu), quoted(b.machine.cpu));
-    // The settings, compared as the fleet report compares them.
+    // The settings, compared as the fleet report compares them, but for the repetitions:
+    // the comparison weighs each side's own spread (marked "~"), whatever their count.
     for (const settings_difference& difference :
          settings_differences(settings_of(a), settings_of(b))) {
-        differ(difference.facts, visible_text(difference.value), visible_text(difference.other));
+        if (difference.setting != compared_setting::repetitions) {
+            differ(difference.facts, visible_text(difference.value),
+                   visible_text(difference.other));
+        }
     }
     for (const auto& [name, results] :
          {std::pair{files.baseline_name, &a}, std::pair{files.new_name, &b}}) {
@@ -194,8 +197,8 @@ void print_comparison(std::FILE* out, const compared_files& files) {
 
 } // namespace
 
-int compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
-                          std::FILE* err) {
+exit_status compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
+                                  std::FILE* err) {
     std::optional<run_record> read[2];
     const char* names[2] = {baseline_file, new_file};
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 // --compare: two results files side by side, with no run.
 
+#include "records/exit_status.h"
+
 #include <cstdio>
 
 // Prints to out the differences that make the comparison doubtful, then aligned tables of
@@ -9,5 +11,5 @@
 // Where both files hold repeated runs, a ratio whose difference lies within the combined
 // standard deviation of both runs is marked as not significant. Returns the exit status:
 // 0, or 2 after one line on err naming the file that cannot be read and what is wrong.
-int compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
-                          std::FILE* err);
+exit_status compare_results_files(const char* baseline_file, const char* new_file, std::FILE* out,
+                                  std::FILE* err);

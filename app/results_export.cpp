@@ -81,10 +81,6 @@ benchmark_status write_results_file_into(const results_directory_target& target,
     return STATUS_REPORT_FAILED;
 }
 
-std::string utc_time_text() {
-    return utc_time_text(std::time(nullptr));
-}
-
 std::string utc_time_text(std::time_t time) {
     std::tm utc{};
     if (!platform::utc_time(time, &utc)) {

@@ -35,8 +35,5 @@ benchmark_status check_results_directory(const results_directory_target& target)
 benchmark_status write_results_file_into(const results_directory_target& target,
                                          const run_record& record, std::string* written);
 
-// The current time as ISO 8601 UTC, e.g. "2025-03-01T12:00:00Z"; empty when the clock cannot
-// be read.
-std::string utc_time_text();
-// The same for a given time.
+// The time as ISO 8601 UTC, e.g. "2025-03-01T12:00:00Z"; empty when it cannot be converted.
 std::string utc_time_text(std::time_t time);

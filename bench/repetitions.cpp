@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -57,26 +58,28 @@ void best_seconds(const suite_instance& instance, records& r, int pass, int kern
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: bench-repetitions [pass 0, 1 or 2 [level x86-64, x86-64-v3 or "
-                         "x86-64-v4]] | --levels\n");
+    std::fprintf(stderr, "usage: bench-repetitions [pass 0, 1 or 2 [level]] | --levels (the "
+                         "levels this machine runs)\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const platform::isa_level host_level = platform::host_isa_level();
+    const platform::isa_level host_level = platform::highest_runnable_isa_level();
     if (argc > 1 && std::strcmp(argv[1], "--levels") == 0) {
-        for (int level = platform::ISA_X86_64; level <= host_level; ++level) {
-            std::printf("%s\n", platform::isa_level_name(static_cast<platform::isa_level>(level)));
+        for (int level = 0; level <= host_level; ++level) {
+            std::printf("%s\n", platform::isa_level_name(level));
         }
         return 0;
     }
     const int pass = argc > 1 ? std::atoi(argv[1]) : 0;
-    platform::isa_level level = host_level;
-    if (pass < 0 || pass > 2 || (argc > 2 && !platform::isa_level_from_name(argv[2], &level))) {
+    const std::optional<platform::isa_level> named =
+        argc > 2 ? platform::isa_level_from_name(argv[2]) : host_level;
+    if (pass < 0 || pass > 2 || !named) {
         return usage();
     }
+    const platform::isa_level level = *named;
     if (level > host_level) {
         std::fprintf(stderr, "bench-repetitions: this machine cannot run %s code\n",
                      platform::isa_level_name(level));

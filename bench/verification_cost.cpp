@@ -16,7 +16,7 @@
 int main() {
     constexpr int tries = 3;
     // The run checks the optimized instance it is going to time.
-    const suite_instance& chosen = optimized_instance(platform::host_isa_level());
+    const suite_instance& chosen = optimized_instance(platform::highest_runnable_isa_level());
     double best = 0.0;
     for (int i = 0; i < tries; ++i) {
         const auto start = std::chrono::steady_clock::now();

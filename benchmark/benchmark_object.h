@@ -1,6 +1,6 @@
 #pragma once
 // The benchmark object's layout and the engine's internal operations, shared by the
-// engine's source files and the tests; the front end sees only benchmark.h.
+// engine's source files and the tests; the layers above see only benchmark/engine.h.
 
 #include "benchmark/engine.h"
 #include "benchmark/speed_probe.h"
@@ -25,7 +25,7 @@ using thread_starter = platform::thread* (*)(platform::thread_function function,
 struct run_environment {
     const suite_instance* instances[BUILD_VARIANT_COUNT] = {
         &suite_unoptimized::instance, // VARIANT_NON_OPTIMIZED
-        &suite_optimized::instance,   // VARIANT_OPTIMIZED, the x86-64 baseline until chosen
+        &suite_optimized::instance,   // VARIANT_OPTIMIZED, the baseline level until chosen
     };
     thread_starter start_thread = platform::start_thread;
     // Seconds of a fixed piece of work, measured before and after every job.

@@ -8,11 +8,9 @@
 #include <string>
 #include <utility>
 
-#ifndef MORVANIC_COMPILER_TEXT
-#define MORVANIC_COMPILER_TEXT "unknown compiler"
-#endif
-#ifndef MORVANIC_VERSION_TEXT
-#define MORVANIC_VERSION_TEXT "3.0.0"
+// The build sets both (CMakeLists.txt holds the one version number).
+#if !defined(MORVANIC_COMPILER_TEXT) || !defined(MORVANIC_VERSION_TEXT)
+#error "MORVANIC_COMPILER_TEXT and MORVANIC_VERSION_TEXT come from the build"
 #endif
 
 namespace {
@@ -46,7 +44,7 @@ benchmark* benchmark_create() {
     object->info.core_count = object->core_count;
     point_info_at_texts(object);
     object->environment.instances[VARIANT_OPTIMIZED] =
-        &optimized_instance(platform::host_isa_level());
+        &optimized_instance(platform::highest_runnable_isa_level());
     return object;
 }
 
@@ -104,7 +102,8 @@ benchmark_status benchmark_set_callback(benchmark* object, const progress_callba
 }
 
 benchmark_status benchmark_set_isa(benchmark* object, platform::isa_level level) {
-    if (level < platform::ISA_X86_64 || level > platform::host_isa_level()) {
+    if (level < 0 || level >= platform::isa_level_count() ||
+        !platform::isa_level_runs_here(level)) {
         return STATUS_BAD_ARGUMENT;
     }
     object->environment.instances[VARIANT_OPTIMIZED] = &optimized_instance(level);
@@ -113,7 +112,6 @@ benchmark_status benchmark_set_isa(benchmark* object, platform::isa_level level)
 
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info) {
     *info = object->info;
-    info->optimized_isa =
-        platform::isa_level_name(object->environment.instances[VARIANT_OPTIMIZED]->isa_level);
+    info->optimized_isa = object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
     return info;
 }

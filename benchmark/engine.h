@@ -3,7 +3,7 @@
 // setters, run once, then read through result snapshots or as a run record
 // (benchmark/run_record.h).
 
-#include "platform/isa_level.h"
+#include "platform/processor_features.h"
 #include "records/job_kinds.h"
 #include "records/result_block.h"
 #include "records/suite_shape.h"
@@ -39,7 +39,8 @@ struct benchmark_info {
     const char* cpu_name;
     int core_count; // logical processors, not the core count setting
     // The instruction-set level of the optimized instance that the optimized jobs run:
-    // "x86-64", "x86-64-v3" or "x86-64-v4" (empty only in a record not from the object).
+    // The level of the optimized instance, a name from platform/processor_features.h ("x86-64-v3";
+    // empty only in a record not from the object).
     const char* optimized_isa = "";
 };
 

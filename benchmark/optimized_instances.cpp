@@ -1,10 +1,19 @@
 #include "benchmark/optimized_instances.h"
 
+namespace {
+
+const suite_instance* const by_level[] = {
+#define MORVANIC_OPTIMIZED_INSTANCE(space, entry_name) &space::instance,
+#include "kernels/optimized_instance_list.h"
+#undef MORVANIC_OPTIMIZED_INSTANCE
+};
+
+} // namespace
+
+std::span<const suite_instance* const> optimized_instances() {
+    return by_level;
+}
+
 const suite_instance& optimized_instance(platform::isa_level level) {
-    static const suite_instance* const by_level[platform::ISA_LEVEL_COUNT] = {
-        &suite_optimized::instance,    // x86-64
-        &suite_optimized_v3::instance, // x86-64-v3
-        &suite_optimized_v4::instance, // x86-64-v4
-    };
     return *by_level[level];
 }

@@ -3,7 +3,6 @@
 #include "benchmark/run_record.h"
 
 #include "benchmark/benchmark_object.h"
-#include "platform/isa_level.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +19,7 @@ program_record program_of(const benchmark* object) {
         program.kernel_flags[variant] =
             std::string(build.kernel_flags[variant]) + " " + build.common_kernel_flags;
     }
-    program.optimized_isa =
-        platform::isa_level_name(object->environment.instances[VARIANT_OPTIMIZED]->isa_level);
+    program.optimized_isa = object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
     program.target_platform = build.target_platform;
     return program;
 }

@@ -14,6 +14,15 @@ std::string counted(int count, const char* thing) {
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
+// A fact a file does not state (a tool's own file) as a word, not as nothing.
+std::string stated(const std::string& text) {
+    return text.empty() ? "unknown" : text;
+}
+
+std::string stated(int count) {
+    return count > 0 ? std::to_string(count) : "unknown";
+}
+
 } // namespace
 
 comparable_settings settings_of(const run_record& record) {
@@ -43,36 +52,44 @@ comparable_settings settings_of(const run_record& record) {
 std::vector<settings_difference> settings_differences(const comparable_settings& a,
                                                       const comparable_settings& b) {
     std::vector<settings_difference> differences;
-    auto differ = [&](const char* facts, const std::string& value, const std::string& other,
-                      const std::string& in_words, const char* verb) {
+    auto differ = [&](compared_setting setting, const char* facts, const std::string& value,
+                      const std::string& other, const std::string& in_words, const char* verb) {
         if (value != other) {
-            differences.push_back({facts, value, other, in_words, verb});
+            differences.push_back({setting, facts, value, other, in_words, verb});
         }
     };
-    differ("program versions", a.version, b.version, "version " + a.version, "ran");
-    differ("compilers", a.compiler, b.compiler, "compiler " + a.compiler, "used");
-    differ("optimized instance's flags", a.kernel_flags[VARIANT_OPTIMIZED],
-           b.kernel_flags[VARIANT_OPTIMIZED],
-           "optimized flags " + a.kernel_flags[VARIANT_OPTIMIZED], "used");
-    differ("non-optimized instance's flags", a.kernel_flags[VARIANT_NON_OPTIMIZED],
-           b.kernel_flags[VARIANT_NON_OPTIMIZED],
-           "non-optimized flags " + a.kernel_flags[VARIANT_NON_OPTIMIZED], "used");
-    differ("instruction-set levels", a.optimized_isa, b.optimized_isa,
-           "instruction set " + a.optimized_isa, "ran");
-    differ("modes", execution_mode_names[a.execution_mode], execution_mode_names[b.execution_mode],
+    differ(compared_setting::version, "program versions", stated(a.version), stated(b.version),
+           "version " + stated(a.version), "ran");
+    differ(compared_setting::compiler, "compilers", stated(a.compiler), stated(b.compiler),
+           "compiler " + stated(a.compiler), "used");
+    const std::string flags[2][BUILD_VARIANT_COUNT] = {
+        {stated(a.kernel_flags[0]), stated(a.kernel_flags[1])},
+        {stated(b.kernel_flags[0]), stated(b.kernel_flags[1])}};
+    differ(compared_setting::optimized_flags, "optimized instance's flags",
+           flags[0][VARIANT_OPTIMIZED], flags[1][VARIANT_OPTIMIZED],
+           "optimized flags " + flags[0][VARIANT_OPTIMIZED], "used");
+    differ(compared_setting::non_optimized_flags, "non-optimized instance's flags",
+           flags[0][VARIANT_NON_OPTIMIZED], flags[1][VARIANT_NON_OPTIMIZED],
+           "non-optimized flags " + flags[0][VARIANT_NON_OPTIMIZED], "used");
+    differ(compared_setting::optimized_isa, "instruction-set levels", stated(a.optimized_isa),
+           stated(b.optimized_isa), "instruction set " + stated(a.optimized_isa), "ran");
+    differ(compared_setting::mode, "modes", execution_mode_names[a.execution_mode],
+           execution_mode_names[b.execution_mode],
            std::string(execution_mode_names[a.execution_mode]) + " plan", "ran");
-    differ("times per kernel", seconds_text(a.time_per_kernel), seconds_text(b.time_per_kernel),
-           seconds_text(a.time_per_kernel) + " per kernel", "ran");
-    differ("repetitions", std::to_string(a.repetitions), std::to_string(b.repetitions),
-           counted(a.repetitions, "repetition"), "ran");
-    differ("thread counts", std::to_string(a.thread_count), std::to_string(b.thread_count),
-           counted(a.thread_count, "thread"), "ran");
+    differ(compared_setting::time_per_kernel, "times per kernel", seconds_text(a.time_per_kernel),
+           seconds_text(b.time_per_kernel), seconds_text(a.time_per_kernel) + " per kernel", "ran");
+    differ(compared_setting::repetitions, "repetitions", std::to_string(a.repetitions),
+           std::to_string(b.repetitions), counted(a.repetitions, "repetition"), "ran");
+    differ(compared_setting::thread_count, "thread counts", std::to_string(a.thread_count),
+           std::to_string(b.thread_count), counted(a.thread_count, "thread"), "ran");
     if (a.thread_count == b.thread_count && a.execution_mode == b.execution_mode) {
-        differ("threads per job", a.job_threads, b.job_threads, "threads per job " + a.job_threads,
-               "ran");
+        differ(compared_setting::job_threads, "threads per job", a.job_threads, b.job_threads,
+               "threads per job " + a.job_threads, "ran");
     }
-    differ("logical processors", std::to_string(a.logical_processors),
-           std::to_string(b.logical_processors), counted(a.logical_processors, "logical processor"),
+    differ(compared_setting::logical_processors, "logical processors", stated(a.logical_processors),
+           stated(b.logical_processors),
+           a.logical_processors > 0 ? counted(a.logical_processors, "logical processor")
+                                    : "logical processors unknown",
            "had");
     return differences;
 }

@@ -26,8 +26,24 @@ struct comparable_settings {
 
 comparable_settings settings_of(const run_record& record);
 
+// The facts compared, in the order of comparable_settings.
+enum class compared_setting {
+    version,
+    compiler,
+    optimized_flags,
+    non_optimized_flags,
+    optimized_isa,
+    mode,
+    time_per_kernel,
+    repetitions,
+    thread_count,
+    job_threads,
+    logical_processors,
+};
+
 // One fact in which two runs differ.
 struct settings_difference {
+    compared_setting setting;
     const char* facts;    // the fact in the plural, "program versions"
     std::string value;    // this run's, as a value: "2.9.0", "1", "0.05 s"
     std::string other;    // the other run's

@@ -5,7 +5,6 @@
 // its own namespace, so the instances link into one program side by side.
 
 #include "kernels/suite_records.h"
-#include "platform/isa_level.h"
 
 // A timed kernel run that reads less than this share of the time per kernel is timed again.
 // A quarter: a run calibrated on an undisturbed reading comes within a few percent of the
@@ -28,10 +27,11 @@ using kernel_run_function = void (*)(kernel_space* space, kernel_timing* timing,
 using suite_entry = int (*)(worker_context* context);
 
 struct suite_instance {
-    const char* name; // "unoptimized", "optimized x86-64", "optimized x86-64-v3", ...
-    // The instruction-set level the instance was compiled for; the unoptimized one and the
-    // first optimized one are built for the baseline every x86-64 processor runs.
-    platform::isa_level isa_level;
+    const char* name; // "unoptimized", "optimized <level>"
+    // The name of the instruction-set level the instance was compiled for, one of the
+    // architecture's levels (platform/processor_features.h); the unoptimized instance and the
+    // first optimized one are built for the baseline every processor of it runs.
+    const char* isa_level;
     suite_entry entry;
 
     // Loop lengths and base repetition counts ([pass][kernel], kernel 0 unused) and the
@@ -76,23 +76,19 @@ struct suite_instance {
     int (*truncate_to_int)(double value);
 };
 
-// The optimized instances, one per instruction-set level, and the unoptimized one. Only a
-// processor that has a level's instructions may call into its instance.
-namespace suite_optimized {
-extern const suite_instance instance; // x86-64
-}
-namespace suite_optimized_v3 {
-extern const suite_instance instance;
-}
-namespace suite_optimized_v4 {
-extern const suite_instance instance;
-}
+// The optimized instances, one per instruction-set level of the architecture, lowest first
+// (suite_optimized is the baseline), and the unoptimized one; each instance's entry is also
+// reachable as instance.entry. Only a processor that has a level's instructions may call into
+// its instance.
+#define MORVANIC_OPTIMIZED_INSTANCE(space, entry_name)                                             \
+    namespace space {                                                                              \
+    extern const suite_instance instance;                                                          \
+    }                                                                                              \
+    int entry_name(worker_context* context);
+#include "kernels/optimized_instance_list.h"
+#undef MORVANIC_OPTIMIZED_INSTANCE
+
 namespace suite_unoptimized {
 extern const suite_instance instance;
 }
-
-// The entries of the instances, also reachable as instance.entry.
-int run_suite_optimized(worker_context* context);
-int run_suite_optimized_v3(worker_context* context);
-int run_suite_optimized_v4(worker_context* context);
 int run_suite_unoptimized(worker_context* context);

@@ -1,25 +1,15 @@
 #pragma once
-// The small operating-system layer: processor count, processor brand string, a millisecond
-// tick clock and worker threads. One implementation per operating system lives beside this
-// header; nothing outside platform/ depends on which one is built.
+// The small operating-system layer: processor count, a millisecond tick clock and worker
+// threads. One implementation per operating system lives beside this header; nothing outside
+// platform/ depends on which one is built.
 
 #include <cstdint>
 #include <ctime>
-#include <string>
 
 namespace platform {
 
 // Logical processors the program may use; at least 1.
 int logical_processor_count();
-
-// The 48 raw bytes of the processor brand string (cpuid leaves 0x80000002 to 0x80000004,
-// registers EAX, EBX, ECX, EDX of each, little-endian). All zero when the processor has no
-// brand string.
-void read_brand_bytes(unsigned char bytes[48]);
-
-// The brand text of 48 raw bytes: up to the first zero byte (or all 48), without leading
-// newlines, tabs and spaces. Trailing blanks stay.
-std::string trim_brand_string(const unsigned char bytes[48]);
 
 // Milliseconds since an arbitrary fixed point, from a monotonic 64-bit tick counter.
 std::uint64_t tick_milliseconds();

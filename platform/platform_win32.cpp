@@ -1,6 +1,5 @@
 // Windows implementation of the platform layer.
 
-#include "platform/cpuid_brand.h"
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -13,10 +12,6 @@ int logical_processor_count() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
-}
-
-void read_brand_bytes(unsigned char bytes[48]) {
-    detail::read_cpuid_brand_bytes(bytes);
 }
 
 // The performance counter advances far finer than a millisecond, unlike the tick count,

@@ -5,7 +5,7 @@
 #include "report/results_file.h"
 
 #include "platform/guarded_files.h"
-#include "platform/isa_level.h"
+#include "platform/processor_features.h"
 #include "records/visible_text.h"
 #include "records/warning_kinds.h"
 #include "report/json_document.h"
@@ -403,15 +403,15 @@ template <typename Io, typename Spread> void spread_fields(Io& io, Spread& sprea
 }
 
 template <typename Io, typename Job>
-void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
+void job_fields(Io& io, Job& job, const program_record& program) {
     io.name("type", job.job_type, job_type_names, JOB_TYPE_COUNT, required_key);
     io.name("build_variant", job.build_variant, build_variant_names, BUILD_VARIANT_COUNT,
             required_key);
     // The optimized jobs run the level chosen for this machine, the non-optimized ones the
     // baseline build.
     io.derived("instruction_set", job.build_variant == VARIANT_OPTIMIZED
-                                      ? optimized_isa
-                                      : platform::isa_level_name(platform::ISA_X86_64));
+                                      ? program.optimized_isa
+                                      : std::string(platform::isa_level_name(0)));
     io.integer("threads", job.thread_count, optional_key, thread_range);
     io.number("time_per_kernel", job.time_per_kernel);
     if constexpr (Io::reading) {
@@ -453,9 +453,9 @@ void job_fields(Io& io, Job& job, const std::string& optimized_isa) {
 
 // The jobs and scores of one repetition, under the keys a document has at its top level.
 template <typename Io, typename Repetition>
-void results_fields(Io& io, Repetition& repetition, const std::string& optimized_isa) {
+void results_fields(Io& io, Repetition& repetition, const program_record& program) {
     io.list("jobs", required_key, repetition.jobs,
-            [&](auto& entry, auto& job, int) { job_fields(entry, job, optimized_isa); });
+            [&](auto& entry, auto& job, int) { job_fields(entry, job, program); });
     io.object("variants", optional_key, [&](auto& variants) {
         for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
             variants.object(variant_keys[variant], optional_key, [&](auto& each) {
@@ -562,14 +562,14 @@ void document_fields(Io& io, Record& record, Extras& extras) {
     io.object("machine", required_key,
               [&](auto& machine) { machine_fields(machine, record.machine); });
     io.object("run", required_key, [&](auto& run) { run_fields(run, record, extras); });
-    results_fields(io, extras.top, record.program.optimized_isa);
+    results_fields(io, extras.top, record.program);
     io.list_if("repetitions", record.repetitions, extras.has_repetitions,
                [&](auto& entry, auto& repetition, int index) {
                    entry.derived("repetition", index + 1);
                    entry.text("date", repetition.date);
                    entry.texts("warnings", repetition.warnings);
                    entry.warning_kinds("warning_kinds", repetition.warning_kinds);
-                   results_fields(entry, repetition, record.program.optimized_isa);
+                   results_fields(entry, repetition, record.program);
                });
     io.object_if("spread", extras.has_spread, [&](auto& spread) {
         spread.object("overall_result", required_key,

@@ -3,7 +3,7 @@
 // checks on each and compare their results.
 //
 // An optimized instance built for a level above this processor's (x86-64-v4 code on a
-// machine without AVX-512) must not run here. The kernel tests iterate suite_instances,
+// machine without AVX-512, say) must not run here. The kernel tests iterate suite_instances,
 // those this machine runs; every comparison of an optimized level with the unoptimized
 // instance is an OptimizedLevel test of its own, which reports a level it cannot run as
 // skipped, with the reason.
@@ -22,8 +22,8 @@ using suite_instance_list = std::vector<std::reference_wrapper<const suite_insta
 // The optimized instances of the levels this machine runs, then the unoptimized instance.
 inline suite_instance_list runnable_suite_instances() {
     suite_instance_list instances;
-    for (int level = 0; level <= platform::host_isa_level(); ++level) {
-        instances.push_back(optimized_instance(static_cast<platform::isa_level>(level)));
+    for (int level = 0; level <= platform::highest_runnable_isa_level(); ++level) {
+        instances.push_back(optimized_instance(level));
     }
     instances.push_back(suite_unoptimized::instance);
     return instances;
@@ -45,7 +45,7 @@ inline void prepare_timing(kernel_timing* timing, int pass, int kernel) {
 class OptimizedLevel : public ::testing::TestWithParam<platform::isa_level> {
   protected:
     void SetUp() override {
-        const platform::isa_level highest = platform::host_isa_level();
+        const platform::isa_level highest = platform::highest_runnable_isa_level();
         if (GetParam() > highest) {
             GTEST_SKIP() << platform::isa_level_name(GetParam())
                          << " code cannot run on this processor and operating system (highest "
@@ -65,9 +65,8 @@ optimized_level_test_name(const ::testing::TestParamInfo<platform::isa_level>& i
     return name;
 }
 
-// Every level, for INSTANTIATE_TEST_SUITE_P(Every, fixture, every_isa_level(),
+// Every level of this build, for INSTANTIATE_TEST_SUITE_P(Every, fixture, every_isa_level(),
 // optimized_level_test_name) with a fixture derived from OptimizedLevel.
 inline ::testing::internal::ParamGenerator<platform::isa_level> every_isa_level() {
-    return ::testing::Values(platform::ISA_X86_64, platform::ISA_X86_64_V3,
-                             platform::ISA_X86_64_V4);
+    return ::testing::Range(0, platform::isa_level_count());
 }

@@ -59,7 +59,7 @@ TEST(BenchmarkObject, InfoBorrowsTheObjectsTexts) {
 }
 
 TEST(BenchmarkObject, RunsTheHighestLevelTheMachineRunsUnlessAnotherIsForced) {
-    const platform::isa_level highest = platform::host_isa_level();
+    const platform::isa_level highest = platform::highest_runnable_isa_level();
     benchmark_ptr object = create();
     benchmark_info info{};
     benchmark_get_info(object.get(), &info);
@@ -68,17 +68,17 @@ TEST(BenchmarkObject, RunsTheHighestLevelTheMachineRunsUnlessAnotherIsForced) {
 
     // Each level in turn on one object: those above the machine's are refused and leave the
     // level forced before in place.
-    for (int level = platform::ISA_X86_64; level < platform::ISA_LEVEL_COUNT; ++level) {
-        const auto forced = static_cast<platform::isa_level>(level);
-        const bool runs = forced <= highest;
-        const platform::isa_level before =
-            object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
+    // Numbers outside the list of levels are refused too.
+    platform::isa_level before = highest;
+    for (int forced = -1; forced <= platform::isa_level_count(); ++forced) {
+        const bool runs = forced >= 0 && forced <= highest;
         EXPECT_EQ(benchmark_set_isa(object.get(), forced), runs ? STATUS_OK : STATUS_BAD_ARGUMENT)
-            << platform::isa_level_name(forced);
+            << forced;
         const platform::isa_level now = runs ? forced : before;
         EXPECT_EQ(object->environment.instances[VARIANT_OPTIMIZED], &optimized_instance(now));
         benchmark_get_info(object.get(), &info);
         EXPECT_STREQ(info.optimized_isa, platform::isa_level_name(now));
+        before = now;
     }
     // The unoptimized instance stays the baseline build.
     EXPECT_EQ(object->environment.instances[VARIANT_NON_OPTIMIZED], &suite_unoptimized::instance);

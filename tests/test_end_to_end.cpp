@@ -488,8 +488,8 @@ TEST_F(EndToEnd, EachWideVectorLevelRunsWhereTheMachineHasItAndIsRefusedElsewher
     // slot may not be aligned for. Workstation mode with no time per kernel: the forced
     // level's cross-check against the unoptimized instance, then two quick optimized jobs in
     // worker threads. A level above the machine's is refused before anything runs.
-    const platform::isa_level highest = platform::host_isa_level();
-    for (const platform::isa_level level : {platform::ISA_X86_64_V3, platform::ISA_X86_64_V4}) {
+    const platform::isa_level highest = platform::highest_runnable_isa_level();
+    for (platform::isa_level level = 1; level < platform::isa_level_count(); ++level) {
         const std::string name = platform::isa_level_name(level);
         program_result result =
             run("-t 0 -w -j 1 --isa " + name + " -o " + in_quotes(report_name()));

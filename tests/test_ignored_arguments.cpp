@@ -123,13 +123,13 @@ TEST(IgnoredArguments, EachCaseOfTheTableGetsItsWarning) {
 TEST(IgnoredArguments, EveryOptionOfTheTableIsSuggestedForItsSlips) {
     // Whatever option the table gains is a candidate, and no two are so alike that a swap
     // of two letters of one suggests the other.
-    for (const known_option& option : known_options) {
+    for (const option_row& option : option_rows) {
         const std::string name = option.name;
         if (name.size() >= 5) {
             std::string swapped = name;
             std::swap(swapped[3], swapped[4]);
             EXPECT_EQ(nearest_option(swapped), name) << swapped;
         }
-        EXPECT_EQ(nearest_option(name + "=v"), option.value_count > 0 ? name + " v" : name);
+        EXPECT_EQ(nearest_option(name + "=v"), option.value_count != 0 ? name + " v" : name);
     }
 }

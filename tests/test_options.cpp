@@ -1,12 +1,15 @@
 // Command-line parsing: whole-argument matching, override order, the stop at the first argument
 // that is no option, bad values.
 
+#include "app/option_table.h"
 #include "app/options.h"
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,11 +187,11 @@ TEST(Options, IsaForcesALevelOrLeavesTheChoiceToTheMachine) {
     } cases[] = {
         {{}, std::nullopt},
         {{"--isa", "auto"}, std::nullopt},
-        {{"--isa", "x86-64"}, platform::ISA_X86_64},
-        {{"--isa", "x86-64-v3"}, platform::ISA_X86_64_V3},
-        {{"--isa", "x86-64-v4"}, platform::ISA_X86_64_V4},
+        {{"--isa", "x86-64"}, 0},
+        {{"--isa", "x86-64-v3"}, 1},
+        {{"--isa", "x86-64-v4"}, 2},
         {{"--isa", "x86-64", "--isa", "auto"}, std::nullopt},
-        {{"--isa", "x86-64-v3", "-w"}, platform::ISA_X86_64_V3},
+        {{"--isa", "x86-64-v3", "-w"}, 1},
         // Whole arguments only: an attached value is no option and ends parsing.
         {{"--isa=x86-64", "--isa", "x86-64-v3"}, std::nullopt},
     };
@@ -202,15 +205,15 @@ TEST(Options, IsaForcesALevelOrLeavesTheChoiceToTheMachine) {
 }
 
 TEST(Options, UsageTextIsTheSevenLines) {
-    EXPECT_STREQ(usage_text,
-                 "Morvanic benchmark tool.\n"
-                 "Usage:\n"
-                 "\t -o <file>    ..... .txt and .html reports file name      "
-                 "[default morvanic-benchmark-report]\n"
-                 "\t -c <comment> ..... comment added to the report\n"
-                 "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n"
-                 "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n"
-                 "\t -w           ..... enable workstation mode               [default off]\n");
+    EXPECT_EQ(usage_text(),
+              "Morvanic benchmark tool.\n"
+              "Usage:\n"
+              "\t -o <file>    ..... .txt and .html reports file name      "
+              "[default morvanic-benchmark-report]\n"
+              "\t -c <comment> ..... comment added to the report\n"
+              "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n"
+              "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n"
+              "\t -w           ..... enable workstation mode               [default off]\n");
 }
 
 TEST(Options, ResultOptionsTakeTheirValuesAndVersionAndCompareEndTheParsing) {
@@ -271,4 +274,136 @@ TEST(Options, FleetOptionsAreKnownAndKeepTheRestOfTheLine) {
     EXPECT_TRUE(defaults.params.show_progress);
     EXPECT_EQ(defaults.params.results_dir, nullptr);
     EXPECT_EQ(defaults.params.label, nullptr);
+}
+
+namespace {
+
+// Every field of an outcome as text, by name, to see which ones an option changed.
+std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
+    const benchmark_params& p = outcome.params;
+    const auto text = [](const char* value) { return value ? std::string("'") + value : "null"; };
+    std::string inputs;
+    for (const char* input : outcome.report_inputs) {
+        inputs += text(input) + ";";
+    }
+    std::string previous;
+    for (const char* input : outcome.previous_inputs) {
+        previous += text(input) + ";";
+    }
+    return {
+        {"action", std::to_string(static_cast<int>(outcome.action))},
+        {"report_name", text(p.report_name)},
+        {"time_per_kernel", std::to_string(p.time_per_kernel)},
+        {"execution_mode", std::to_string(p.execution_mode)},
+        {"core_count", std::to_string(p.core_count)},
+        {"comment", text(p.comment)},
+        {"json_file", text(p.json_file)},
+        {"repeat_count", std::to_string(p.repeat_count)},
+        {"results_dir", text(p.results_dir)},
+        {"show_progress", std::to_string(p.show_progress)},
+        {"label", text(p.label)},
+        {"isa", p.isa ? std::to_string(*p.isa) : "auto"},
+        {"error", outcome.error},
+        {"baseline_file", text(outcome.baseline_file)},
+        {"new_file", text(outcome.new_file)},
+        {"report_inputs", inputs},
+        {"report_name_given", std::to_string(outcome.report_name_given)},
+        {"fleet_baseline", text(outcome.fleet_baseline)},
+        {"fail_below", std::to_string(outcome.fail_below)},
+        {"fail_on_optimized", std::to_string(outcome.fail_on_optimized)},
+        {"group_by", text(outcome.group_by)},
+        {"previous_inputs", previous},
+        {"fail_below_previous", std::to_string(outcome.fail_below_previous)},
+        {"verdict_file", text(outcome.verdict_file)},
+        {"ignored_from", std::to_string(outcome.ignored_from)},
+    };
+}
+
+} // namespace
+
+TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
+    // Each row with values it accepts and the fields it may change; fleet options come after
+    // --report, which they need.
+    const struct {
+        const char* name;
+        std::vector<const char*> values;
+        std::set<std::string> changes;
+    } cases[] = {
+        {"-o", {"r"}, {"report_name", "report_name_given"}},
+        {"-c", {"note"}, {"comment"}},
+        {"-j", {"3"}, {"core_count"}},
+        {"-t", {"2"}, {"time_per_kernel", "execution_mode"}},
+        {"-w", {}, {"execution_mode"}},
+        {"-h", {}, {"action"}},
+        {"--help", {}, {"action"}},
+        {"--version", {}, {"action"}},
+        {"--export-json", {"r.json"}, {"json_file"}},
+        {"--results-dir", {"out"}, {"results_dir"}},
+        {"--repeat", {"3"}, {"repeat_count"}},
+        {"--isa", {"x86-64"}, {"isa"}},
+        {"--no-progress", {}, {"show_progress"}},
+        {"--label", {"n17"}, {"label"}},
+        {"--compare", {"a.json", "b.json"}, {"action", "baseline_file", "new_file"}},
+        {"--report", {"a.json", "dir"}, {"action", "report_inputs"}},
+        {"--baseline", {"a.json"}, {"fleet_baseline"}},
+        {"--fail-below", {"0.9"}, {"fail_below"}},
+        {"--fail-on", {"optimized"}, {"fail_on_optimized"}},
+        {"--mode", {"workstation"}, {"execution_mode"}},
+        {"--group-by", {"partition"}, {"group_by"}},
+        {"--previous", {"old", "older.json"}, {"previous_inputs"}},
+        {"--fail-below-previous", {"0.9"}, {"fail_below_previous"}},
+        {"--verdict", {"v.json"}, {"verdict_file"}},
+    };
+    std::set<std::string> tested;
+    for (const auto& c : cases) {
+        const option_row* row = find_option_row(c.name);
+        ASSERT_NE(row, nullptr) << c.name << " is no row of the table";
+        tested.insert(c.name);
+        // Before and after the option: the line as far as it goes, and with the option.
+        std::vector<const char*> before{"morvanic-benchmark"};
+        if (row->only_with != nullptr) {
+            before.insert(before.end(), {row->only_with, "x.json"});
+        }
+        std::vector<const char*> with = before;
+        with.push_back(c.name);
+        with.insert(with.end(), c.values.begin(), c.values.end());
+        const parse_outcome reference =
+            parse_options(static_cast<int>(before.size()), before.data());
+        const parse_outcome parsed = parse_options(static_cast<int>(with.size()), with.data());
+        ASSERT_NE(parsed.action, parse_action::bad_input) << c.name << ": " << parsed.error;
+        std::set<std::string> changed;
+        const auto expected_fields = fields_of(reference);
+        for (const auto& [field, value] : fields_of(parsed)) {
+            if (expected_fields.at(field) != value) {
+                changed.insert(field);
+            }
+        }
+        EXPECT_EQ(changed, c.changes) << c.name;
+    }
+    for (const option_row& row : option_rows) {
+        EXPECT_TRUE(tested.count(row.name)) << row.name << " has no case here";
+        EXPECT_NE(row.store, nullptr) << row.name;
+    }
+}
+
+TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
+    const auto error_for = [](std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), "morvanic-benchmark");
+        return parse_options(static_cast<int>(arguments.size()), arguments.data()).error;
+    };
+    EXPECT_EQ(error_for({"-j", "4097"}), "option -j needs a core count from 0 to " +
+                                             std::to_string(MAX_CORE_COUNT_OPTION) +
+                                             ", not \"4097\"");
+    EXPECT_EQ(error_for({"--repeat", "0"}), "option --repeat needs a whole number from " +
+                                                std::to_string(MIN_REPEAT_COUNT) + " to " +
+                                                std::to_string(MAX_REPEAT_COUNT) + ", not \"0\"");
+    EXPECT_EQ(error_for({"--isa", "v9"}),
+              "option --isa needs auto, x86-64, x86-64-v3 or x86-64-v4, not \"v9\"");
+    EXPECT_EQ(error_for({"--compare", "a.json"}),
+              "option --compare needs two results files: <baseline> <new>");
+    EXPECT_EQ(error_for({"--report", "-w"}), "option --report needs results files or directories");
+    EXPECT_EQ(error_for({"--fail-on", "overall"}),
+              "options --baseline, --fail-below, --fail-on, --group-by, --previous, "
+              "--fail-below-previous and --verdict need --report");
+    EXPECT_EQ(error_for({"-t"}), "option -t needs a value");
 }

@@ -1,24 +1,23 @@
 #pragma once
-// The x86-64 instruction-set levels that the optimized kernels are built for, and which of
-// them this processor and its operating system can run. A level needs both: the processor's
-// instructions (cpuid) and the operating system's saving of the wider registers on every
-// thread switch (the XCR0 register, read with xgetbv).
+// The x86-64 answers behind platform/processor_features.h: the instruction-set levels that
+// the optimized kernels are built for, and which of them this processor and its operating
+// system can run. A level needs both: the processor's instructions (cpuid) and the operating
+// system's saving of the wider registers on every thread switch (the XCR0 register, read with
+// xgetbv). Also the processor's brand string. Only platform/ and its tests include this.
+
+#include "platform/processor_features.h"
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
-enum isa_level {
-    ISA_X86_64 = 0,    // the baseline every x86-64 processor runs: SSE2
-    ISA_X86_64_V3 = 1, // adds AVX, AVX2, FMA, BMI1, BMI2, F16C, LZCNT, MOVBE
-    ISA_X86_64_V4 = 2, // adds AVX-512 F, BW, CD, DQ and VL
-};
-constexpr int ISA_LEVEL_COUNT = 3;
-
-// "x86-64", "x86-64-v3" or "x86-64-v4".
-const char* isa_level_name(isa_level level);
-// The level with exactly this name; false for any other text.
-bool isa_level_from_name(const char* name, isa_level* level);
+// The levels, in the order of isa_level_name: "x86-64", "x86-64-v3", "x86-64-v4".
+namespace x86_64 {
+constexpr isa_level BASELINE = 0; // every x86-64 processor: SSE2
+constexpr isa_level V3 = 1;       // adds AVX, AVX2, FMA, BMI1, BMI2, F16C, LZCNT, MOVBE
+constexpr isa_level V4 = 2;       // adds AVX-512 F, BW, CD, DQ and VL
+} // namespace x86_64
 
 // The registers the decision reads. Those of a cpuid leaf the processor lacks are zero, and
 // so is xcr0 while the operating system has not enabled XSAVE (xgetbv would fault then).
@@ -66,12 +65,18 @@ constexpr std::uint64_t HI16_ZMM_STATE = 1u << 7;
 // The highest level whose every instruction the processor has and whose registers the
 // system saves. A level includes the ones below it: x86-64-v3 code may use any x86-64-v2
 // instruction (SSE3 to SSE4.2, POPCNT, CMPXCHG16B, LAHF/SAHF) as well.
-isa_level highest_isa_level(const cpu_feature_bits& bits);
+isa_level highest_x86_64_level(const cpu_feature_bits& bits);
 
 // This processor's registers, read with cpuid and xgetbv.
 cpu_feature_bits read_cpu_feature_bits();
 
-// highest_isa_level(read_cpu_feature_bits()).
-isa_level host_isa_level();
+// The 48 raw bytes of the processor brand string (cpuid leaves 0x80000002 to 0x80000004,
+// registers EAX, EBX, ECX, EDX of each, little-endian). All zero when the processor has no
+// brand string.
+void read_brand_bytes(unsigned char bytes[48]);
+
+// The brand text of 48 raw bytes: up to the first zero byte (or all 48), without leading
+// newlines, tabs and spaces. Trailing blanks stay.
+std::string trim_brand_string(const unsigned char bytes[48]);
 
 } // namespace platform

@@ -1,6 +1,5 @@
 // Linux implementation of the platform layer.
 
-#include "platform/cpuid_brand.h"
 #include "platform/platform.h"
 
 #include <pthread.h>
@@ -24,10 +23,6 @@ int logical_processor_count() {
     }
     long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<int>(online) : 1;
-}
-
-void read_brand_bytes(unsigned char bytes[48]) {
-    detail::read_cpuid_brand_bytes(bytes);
 }
 
 std::uint64_t detail::system_tick_milliseconds() {

@@ -1,8 +1,11 @@
-// Reading the processor's feature registers is the same on every x86-64 operating system.
+// Reading the processor's feature registers and brand string is the same on every x86-64
+// operating system.
 
-#include "platform/isa_level.h"
+#include "platform/x86_64_features.h"
 
 #include <cpuid.h>
+
+#include <cstring>
 
 namespace platform {
 
@@ -42,6 +45,18 @@ cpu_feature_bits read_cpu_feature_bits() {
         bits.xcr0 = read_xcr0();
     }
     return bits;
+}
+
+void read_brand_bytes(unsigned char bytes[48]) {
+    std::memset(bytes, 0, 48);
+    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000004u) {
+        return;
+    }
+    for (unsigned int leaf = 0; leaf < 3; ++leaf) {
+        unsigned int regs[4] = {0, 0, 0, 0};
+        __cpuid_count(0x80000002u + leaf, 0, regs[0], regs[1], regs[2], regs[3]);
+        std::memcpy(bytes + 16 * leaf, regs, sizeof regs);
+    }
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
-// POSIX implementation of the file operations of the output writers.
+// Linux implementation of the file operations of the output writers (renameat2 gives the
+// replace-never move).
 
 #include "platform/file_system.h"
 
