@@ -102,6 +102,9 @@ job_dir=$results/job-$SLURM_JOB_ID
 mkdir -p "$job_dir" || exit 2
 [ "${SLURM_RESTART_COUNT:-0}" = 0 ] || say "restart $SLURM_RESTART_COUNT of job $SLURM_JOB_ID: files in $job_dir"
 export MORVANIC_FLEET_PROGRAM=$program MORVANIC_FLEET_RESULTS=$results MORVANIC_FLEET_JOB_DIR=$job_dir
+# Slurm ends the job with SIGTERM when a node fails or the job is cancelled: the job then says
+# so and fails, whatever status Slurm would give a job it ended itself.
+trap 'say "FAILED: the job was ended by Slurm (a node failed, or it was cancelled); files so far in $job_dir"; exit 1' TERM
 
 # The nodes to judge, each with the folder of the job that ran it there (node -> job dir), and
 # those that never ran (node -> why).

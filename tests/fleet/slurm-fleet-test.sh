@@ -84,7 +84,9 @@ scontrol update NodeName=n3 State=DOWN Reason="node failure test"
 wait "$submitter" || status=$?
 cat node-failure.out
 job=$(sed -n 's/^Submitted batch job //p' submitted.out)
-[ "$status" -ne 0 ] || { echo "FAILED: sbatch --wait returned 0 after a node failure"; exit 1; }
+[ "$status" -eq 1 ] || { echo "FAILED: sbatch --wait returned $status after a node failure, expected 1"; exit 1; }
+[[ "$(tail -n 1 node-failure.out)" == "benchmark-nodes: FAILED: the job was ended by Slurm"* ]] ||
+    { echo "FAILED: the job's last line does not say it was ended"; exit 1; }
 grep -q 'Node failure on n3' node-failure.out || { echo "FAILED: the node failure is not in the output"; exit 1; }
 scontrol show job "$job" | tee job.txt | grep -q 'Restarts=0 ' || { echo "FAILED: the job was requeued"; exit 1; }
 grep -q 'JobState=NODE_FAIL' job.txt || { echo "FAILED: the job did not end as NODE_FAIL"; exit 1; }
