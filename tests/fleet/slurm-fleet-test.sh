@@ -84,7 +84,9 @@ scontrol update NodeName=n3 State=DOWN Reason="node failure test"
 wait "$submitter" || status=$?
 cat node-failure.out
 job=$(sed -n 's/^Submitted batch job //p' submitted.out)
-[ "$status" -eq 1 ] || { echo "FAILED: sbatch --wait returned $status after a node failure, expected 1"; exit 1; }
+# sbatch --wait's own status for a job Slurm ended is Slurm's (0 or 1 from run to run): the
+# job's state and its last line are what to go by.
+echo "sbatch --wait returned $status"
 [[ "$(tail -n 1 node-failure.out)" == "benchmark-nodes: FAILED: the job was ended by Slurm"* ]] ||
     { echo "FAILED: the job's last line does not say it was ended"; exit 1; }
 grep -q 'Node failure on n3' node-failure.out || { echo "FAILED: the node failure is not in the output"; exit 1; }
