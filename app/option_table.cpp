@@ -4,10 +4,12 @@
 #include "platform/processor_features.h"
 #include "records/run_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -184,6 +186,22 @@ const option_row table[] = {
     {.name = "--no-progress",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.params.show_progress = false;
+         return {};
+     },
+     .not_with = "--report"},
+    {.name = "--label",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         // A name that scripts match and tables align: refused rather than altered.
+         const std::string_view label(v[0]);
+         const bool has_control = std::any_of(label.begin(), label.end(), [](char c) {
+             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+         });
+         if (label.empty() || label.size() > MAX_LABEL_BYTES || has_control) {
+             return "option --label needs 1 to " + std::to_string(MAX_LABEL_BYTES) +
+                    " bytes without control characters";
+         }
+         outcome.params.label = v[0];
          return {};
      },
      .not_with = "--report"},

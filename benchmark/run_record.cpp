@@ -135,6 +135,7 @@ run_record record_run(const run_context& context, const std::vector<const benchm
     record.machine = machine_of(first);
     record.machine.host = context.host;
     record.scheduler = context.scheduler;
+    record.label = context.label;
     record.given = context.given;
     record.used = used_settings(first);
     record.start_time = context.start_time;

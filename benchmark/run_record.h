@@ -100,6 +100,9 @@ struct run_record {
     std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
     // What the batch scheduler that started the program told it (Slurm's job, node, ...).
     std::optional<platform::scheduler_facts> scheduler;
+    // --label: the operator's name for the machine, which the fleet report goes by; empty
+    // when not given.
+    std::string label;
 
     const repetition_record& median() const { return repetitions.at(median_repetition); }
     bool operator==(const run_record&) const = default;
@@ -110,6 +113,7 @@ struct run_context {
     run_settings given;
     std::string host;
     std::optional<platform::scheduler_facts> scheduler;
+    std::string label;
     std::string start_time;
     double wall_seconds = 0.0;
     bool repeated = false;

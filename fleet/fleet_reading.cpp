@@ -79,7 +79,9 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
     }
     fleet_entry entry;
     entry.file_name = file_name;
-    if (record.scheduler && !record.scheduler->node_name.empty()) {
+    if (!record.label.empty()) {
+        entry.label = record.label;
+    } else if (record.scheduler && !record.scheduler->node_name.empty()) {
         entry.label = record.scheduler->node_name;
     } else {
         entry.label = record.machine.host;
@@ -109,6 +111,7 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
     entry.verification = verification_verdict_names[record.verification.verdict];
     entry.warnings = record.warnings;
     entry.warning_kinds = record.warning_kinds;
+    entry.given_label = record.label;
     entry.host = record.machine.host;
     if (record.scheduler) {
         entry.node = record.scheduler->node_name;

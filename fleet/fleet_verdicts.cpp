@@ -279,7 +279,12 @@ const char* verdict_name(verdict_kind kind) {
     return names[static_cast<int>(kind)];
 }
 
+// The operator's label names the machine best; the batch job labels a node by its node name,
+// so that its files and older ones without a label are one machine.
 std::string machine_identity(const fleet_entry& entry) {
+    if (!entry.given_label.empty()) {
+        return "node " + entry.given_label;
+    }
     if (!entry.node.empty()) {
         return "node " + entry.node;
     }

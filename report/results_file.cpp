@@ -520,6 +520,7 @@ void run_fields(Io& io, Record& record, Extras& extras) {
     io.text("start_time", record.start_time);
     io.number("wall_seconds", record.wall_seconds);
     io.text("comment", record.used.comment);
+    io.text_if_known("label", record.label);
     io.integer("repetitions", extras.repetition_count, required_key, {1, MAX_RESULTS_REPETITIONS});
     io.integer("median_repetition", extras.median_from_one, optional_key,
                {1, MAX_RESULTS_REPETITIONS});

@@ -106,7 +106,7 @@ TEST(ResultsJson, RepeatedRunsHoldEveryRepetitionAndTheSpreadOfEachScore) {
     EXPECT_NEAR(spread.at("cv"), 0.5, 1e-9);
 }
 
-TEST(ResultsJson, HostAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
+TEST(ResultsJson, HostLabelAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
     double rates[KERNEL_COUNT];
     std::fill(std::begin(rates), std::end(rates), 1.0);
     benchmark_ptr object = filed_manual_object(rates);
@@ -119,14 +119,17 @@ TEST(ResultsJson, HostAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
     slurm.task_id = 2;
     slurm.cpus_on_node = 2;
     context.scheduler = slurm;
+    context.label = "rack 4 / n3";
     auto document = nlohmann::json::parse(results_json_text(record_run(context, {object.get()})));
     EXPECT_EQ(document.at("machine").at("host"), "vm");
+    EXPECT_EQ(document.at("run").at("label"), "rack 4 / n3");
     EXPECT_EQ(document.at("run").at("scheduler"),
               nlohmann::json::parse(R"({"name": "slurm", "job_id": 31, "node_name": "n3",
                                         "task_id": 2, "cpus_on_node": 2})"));
 
     document = nlohmann::json::parse(results_json_text(record_run(run_context{}, {object.get()})));
     EXPECT_FALSE(document.at("machine").contains("host"));
+    EXPECT_FALSE(document.at("run").contains("label"));
     EXPECT_FALSE(document.at("run").contains("scheduler"));
 }
 
@@ -192,6 +195,7 @@ run_record full_record(bool repeated) {
         record.repeated = true;
         // A task of a Slurm job array: every fact the scheduler can give.
         record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64, "fat"};
+        record.label = "rack 4 / n1";
         record.median_repetition = median_of(record.repetitions);
         record.spread = spread_over(record.repetitions);
     }
