@@ -431,7 +431,7 @@ void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const cha
         std::string points;
         const auto end_line = [&] {
             if (!points.empty()) {
-                svg.polyline(points, classes, "", machine.entry->label);
+                svg.polyline(points, classes, machine.entry->label);
                 points.clear();
             }
         };

@@ -3,6 +3,7 @@
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "report/markup_text.h"
+#include "report/printing_rules.h"
 
 #include <algorithm>
 #include <cstdio>

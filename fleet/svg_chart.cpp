@@ -18,15 +18,6 @@ std::string coordinate(double value) {
 
 } // namespace
 
-std::string ratio_text(double ratio) {
-    if (!std::isfinite(ratio)) {
-        return "-";
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", ratio);
-    return text;
-}
-
 chart_scale::chart_scale(double low, double high, double first_pixel, double last_pixel,
                          bool logarithmic)
     : low_(low), high_(high), first_(first_pixel), last_(last_pixel), logarithmic_(logarithmic) {}
@@ -128,17 +119,12 @@ void svg_canvas::text(double x, double y, std::string_view anchor, std::string_v
 }
 
 void svg_canvas::polyline(std::string_view points, std::string_view css_class,
-                          std::string_view style, std::string_view title) {
+                          std::string_view title) {
     out_ += "<polyline points=\"";
     out_ += points;
     out_ += "\" class=\"";
     out_ += css_class;
     out_ += "\"";
-    if (!style.empty()) {
-        out_ += " style=\"";
-        out_ += style;
-        out_ += "\"";
-    }
     close("polyline", title);
 }
 

@@ -8,9 +8,6 @@
 #include <string>
 #include <string_view>
 
-// A ratio with two decimals ("-" without a value).
-std::string ratio_text(double ratio);
-
 // Maps values onto pixels, linearly or by their logarithm.
 class chart_scale {
   public:
@@ -45,8 +42,7 @@ class svg_canvas {
     void text(double x, double y, std::string_view anchor, std::string_view css_class,
               std::string_view content, std::string_view title = {});
     // A line through the points "x,y x,y ..." (already formatted by point()).
-    void polyline(std::string_view points, std::string_view css_class, std::string_view style,
-                  std::string_view title = {});
+    void polyline(std::string_view points, std::string_view css_class, std::string_view title = {});
     // A horizontal line from x1 to x2 at y with an upright end of the given half height at
     // either end, as one path.
     void whisker(double x1, double x2, double y, double half_height, std::string_view css_class);

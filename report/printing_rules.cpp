@@ -44,6 +44,15 @@ int print_job_lines(std::FILE* out, const variant_results& variant, int label_wi
     return lines;
 }
 
+std::string ratio_text(double ratio) {
+    if (!std::isfinite(ratio)) {
+        return "-";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
 std::string value_text(double value) {
     if (!std::isfinite(value)) {
         return "-";
