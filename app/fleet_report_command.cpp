@@ -7,8 +7,10 @@
 #include "fleet/fleet_reading.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
+#include "fleet/fleet_verdict_file.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
+#include "platform/guarded_files.h"
 #include "report/markup_text.h"
 #include "report/output_file.h"
 
@@ -19,8 +21,8 @@ namespace {
 
 // The files that can be used, after a warning line for each one that cannot.
 std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, std::FILE* err,
-                                        std::size_t* unusable_count) {
-    std::vector<unusable_file> unusable;
+                                        std::vector<unusable_file>& unusable) {
+    const std::size_t known = unusable.size();
     const std::vector<std::string> files = results_files_named(inputs, &unusable);
     std::vector<fleet_entry> entries;
     entries.reserve(files.size());
@@ -32,38 +34,103 @@ std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, 
             unusable.push_back({file, reason});
         }
     }
-    for (const unusable_file& file : unusable) {
+    for (std::size_t i = known; i < unusable.size(); ++i) {
         print_text(err, "morvanic-benchmark: warning: left out \"%s\": %s\n",
-                   shown_text(file.file_name).c_str(), shown_text(file.reason).c_str());
+                   shown_text(unusable[i].file_name).c_str(),
+                   shown_text(unusable[i].reason).c_str());
     }
-    *unusable_count = unusable.size();
     return entries;
 }
 
-void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
-    const auto below = machines_below(summary);
-    // Counts as texts: the format check of print_text follows the Windows C library's rules.
-    print_text(err,
-               "morvanic-benchmark: %s of %s machines fail: their %s is below %g x that of %s, "
-               "or missing\n",
-               std::to_string(below.size()).c_str(),
-               std::to_string(summary.machines.size()).c_str(),
-               measure_name(summary.settings.measure), summary.settings.fail_below,
-               shown_text(reference_name(summary)).c_str());
-    for (const machine_standing* machine : below) {
-        const double ratio = measured_ratio(*machine, summary.settings.measure);
-        print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
-                   shown_text(machine->entry->label).c_str(),
-                   shown_text(machine->entry->file_name).c_str(), ratio_text(ratio).c_str());
+std::string joined(const std::vector<std::string>& reasons) {
+    std::string text;
+    for (const std::string& reason : reasons) {
+        text += (text.empty() ? "" : "; ") + reason;
     }
+    return text;
+}
+
+// The files that do not count and the machines that cannot be ranked, one line each.
+void name_doubtful_machines(const fleet_summary& summary, std::FILE* err) {
+    for (const machine_verdict& machine : summary.verdicts.machines) {
+        if (machine.verdict == verdict_kind::superseded) {
+            print_text(err, "morvanic-benchmark: warning: superseded \"%s\": %s\n",
+                       shown_text(machine.file_name).c_str(),
+                       shown_text(joined(machine.reasons)).c_str());
+        }
+    }
+    for (const machine_standing& standing : summary.machines) {
+        const machine_verdict& machine = verdict_of(summary, standing);
+        if (machine.verdict == verdict_kind::not_comparable) {
+            print_text(err, "morvanic-benchmark: warning: not comparable: %s \"%s\": %s\n",
+                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       shown_text(joined(machine.reasons)).c_str());
+        }
+    }
+}
+
+void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
+    const auto failing = machines_below(summary);
+    const fleet_settings& settings = summary.settings;
+    // Counts as texts: the format check of print_text follows the Windows C library's rules.
+    print_text(
+        err, "morvanic-benchmark: %s of %s machines fail:", std::to_string(failing.size()).c_str(),
+        std::to_string(summary.machines.size()).c_str());
+    if (settings.fail_below > 0.0) {
+        print_text(err, " their %s is below %g x that of %s, or missing",
+                   measure_name(settings.measure), settings.fail_below,
+                   shown_text(reference_name(summary)).c_str());
+    }
+    if (settings.fail_below_previous > 0.0) {
+        print_text(err, "%s their %s is below %g x their own earlier result",
+                   settings.fail_below > 0.0 ? ";" : "", measure_name(settings.measure),
+                   settings.fail_below_previous);
+    }
+    print_text(err, "%s\n",
+               settings.fail_below > 0.0 || settings.fail_below_previous > 0.0
+                   ? "; or their settings are not comparable"
+                   : "");
+    for (const machine_standing* standing : failing) {
+        const machine_verdict& machine = verdict_of(summary, *standing);
+        if (machine.verdict == verdict_kind::below) {
+            const double ratio = measured_ratio(*standing, settings.measure);
+            print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
+                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       ratio_text(ratio).c_str());
+        } else {
+            print_text(err, "morvanic-benchmark: fails: %s \"%s\" %s: %s\n",
+                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       verdict_name(machine.verdict), shown_text(joined(machine.reasons)).c_str());
+        }
+    }
+}
+
+fleet_grouping grouping_named(const std::string& name) {
+    if (name == "partition") {
+        return fleet_grouping::partition;
+    }
+    return name == "none" ? fleet_grouping::none : fleet_grouping::model;
 }
 
 } // namespace
 
 exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
     // A thousand files are not read for a report that cannot be kept.
-    for (const char* extension : {".html", ".txt"}) {
-        const std::string file_name = request.report_name + extension;
+    std::vector<std::string> outputs = {request.report_name + ".html",
+                                        request.report_name + ".txt"};
+    if (!request.verdict_file.empty()) {
+        for (const std::string& report : outputs) {
+            if (platform::same_directory_entry(report, request.verdict_file)) {
+                print_text(err,
+                           "morvanic-benchmark: the report \"%s\" and the verdict file \"%s\" "
+                           "are the same file; give them different names\n",
+                           shown_text(report).c_str(), shown_text(request.verdict_file).c_str());
+                return EXIT_STATUS_BAD_INPUT;
+            }
+        }
+        outputs.push_back(request.verdict_file);
+    }
+    for (const std::string& file_name : outputs) {
         if (const int reason = check_output_file(file_name)) {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        file_name.c_str(), std::strerror(reason));
@@ -84,21 +151,34 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
     settings.measure =
         request.fail_on_optimized ? fleet_measure::optimized : fleet_measure::overall;
     settings.fail_below = request.fail_below;
+    settings.fail_below_previous = request.fail_below_previous;
+    settings.grouping = grouping_named(request.group_by);
+    settings.previous_given = !request.previous_inputs.empty();
     settings.baseline = baseline ? &*baseline : nullptr;
-    const std::vector<fleet_entry> entries =
-        usable_entries(request.inputs, err, &settings.unusable_files);
+    std::vector<unusable_file> unusable;
+    const std::vector<fleet_entry> entries = usable_entries(request.inputs, err, unusable);
+    settings.unusable_files = unusable.size();
     if (entries.empty()) {
         print_text(err, "morvanic-benchmark: no usable results file to report\n");
         return EXIT_STATUS_BAD_INPUT;
     }
+    // Earlier results that cannot be used are named too, but are no machines of this fleet.
+    std::vector<unusable_file> unusable_previous;
+    const std::vector<fleet_entry> previous =
+        usable_entries(request.previous_inputs, err, unusable_previous);
 
-    const fleet_summary summary = summarize_fleet(entries, settings);
+    const fleet_summary summary = summarize_fleet(entries, settings, unusable, previous);
     const std::string page = fleet_html_page(summary);
     const std::string table = fleet_text_table(summary);
+    const std::string verdicts =
+        request.verdict_file.empty() ? "" : fleet_verdict_json(summary, request.baseline_file);
+    std::vector<output_contents> files = {{outputs[0], output_mode::binary, page},
+                                          {outputs[1], output_mode::text, table}};
+    if (!request.verdict_file.empty()) {
+        files.push_back({request.verdict_file, output_mode::binary, verdicts});
+    }
     exit_status status = EXIT_STATUS_OK;
-    for (const output_failure& failure :
-         write_output_files_together({{request.report_name + ".html", output_mode::binary, page},
-                                      {request.report_name + ".txt", output_mode::text, table}})) {
+    for (const output_failure& failure : write_output_files_together(files)) {
         print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                    failure.target.c_str(), std::strerror(failure.reason));
         status = EXIT_STATUS_FAILED;
@@ -108,7 +188,8 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
     if (out == stdout) {
         note_standard_output_state();
     }
-    if (!machines_below(summary).empty()) {
+    name_doubtful_machines(summary, err);
+    if (summary.verdicts.failed) {
         name_failed_machines(summary, err);
         status = EXIT_STATUS_FAILED;
     }
@@ -125,5 +206,9 @@ exit_status fleet_report_command(const command_line& line) {
     request.baseline_file = outcome.fleet_baseline != nullptr ? outcome.fleet_baseline : "";
     request.fail_below = outcome.fail_below;
     request.fail_on_optimized = outcome.fail_on_optimized;
+    request.group_by = outcome.group_by;
+    request.previous_inputs.assign(outcome.previous_inputs.begin(), outcome.previous_inputs.end());
+    request.fail_below_previous = outcome.fail_below_previous;
+    request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
     return draw_fleet_report(request, stdout, stderr);
 }

@@ -18,12 +18,17 @@ struct fleet_request {
     std::string baseline_file;       // empty: the fleet median is the reference
     double fail_below = 0.0;         // 0: no validation
     bool fail_on_optimized = false;  // validate the optimized score, not the overall result
+    std::string group_by = "model";  // model, partition or none: one reference per group
+    std::vector<std::string> previous_inputs; // earlier results: each machine's own past
+    double fail_below_previous = 0.0;         // 0: no validation against the machine's past
+    std::string verdict_file;                 // empty: no verdict file
 };
 
 // Reads every results file named (a directory stands for its *.json files), with one warning
-// line on err for each that cannot be used; writes the page and its text twin as one pair and
-// prints the text to out. Returns the exit status: 0; 1 when a report file cannot be written
-// or, with fail_below, when a machine's ratio to the reference is below it or missing (each
-// such machine named on err); 2 when no file is usable or the baseline is not (one line on
-// err).
+// line on err for each that cannot be used, is superseded by a newer file of its machine or
+// is not comparable with its reference; writes the page and its text twin (and the verdict
+// file) together and prints the text to out. Returns the exit status: 0; 1 when a report file
+// cannot be written or a machine fails (below fail_below or without a ratio, below
+// fail_below_previous against its own earlier result, or, with either, not comparable; each
+// named on err); 2 when no file is usable or the baseline is not (one line on err).
 exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err);

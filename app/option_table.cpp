@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,22 @@ const option_row table[] = {
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.params.execution_mode = MODE_WORKSTATION;
          return {};
+     }},
+    {.name = "--mode",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         // The plan by name, ordered like -t and -w: "-t 0.1 --mode full" is a short run with
+         // scores.
+         const std::string_view value = v[0];
+         const std::pair<std::string_view, int> modes[] = {
+             {"manual", MODE_MANUAL}, {"full", MODE_FULL}, {"workstation", MODE_WORKSTATION}};
+         for (const auto& [name, mode] : modes) {
+             if (value == name) {
+                 outcome.params.execution_mode = mode;
+                 return {};
+             }
+         }
+         return "option --mode needs manual, full or workstation, not " + quoted(v[0]);
      }},
     {.name = "-h",
      .store = [](values, parse_outcome& outcome) -> std::string {
@@ -205,6 +222,48 @@ const option_row table[] = {
              return "option --fail-on needs overall or optimized, not " + quoted(v[0]);
          }
          outcome.fail_on_optimized = value == "optimized";
+         return {};
+     },
+     .only_with = "--report"},
+    {.name = "--group-by",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         const std::string_view value = v[0];
+         if (value != "model" && value != "partition" && value != "none") {
+             return "option --group-by needs model, partition or none, not " + quoted(v[0]);
+         }
+         outcome.group_by = v[0];
+         return {};
+     },
+     .only_with = "--report"},
+    {.name = "--previous",
+     .value_count = VALUES_UP_TO_NEXT_OPTION,
+     .values_text = "results files or directories",
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         outcome.previous_inputs.assign(v.begin(), v.end());
+         return {};
+     },
+     .only_with = "--report"},
+    {.name = "--fail-below-previous",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         char* end = nullptr;
+         const double ratio = std::strtod(v[0], &end);
+         if (end == v[0] || *end != '\0' || !std::isfinite(ratio) || ratio <= 0.0) {
+             return "option --fail-below-previous needs a ratio above 0, such as 0.9, not " +
+                    quoted(v[0]);
+         }
+         outcome.fail_below_previous = ratio;
+         return {};
+     },
+     .only_with = "--report"},
+    {.name = "--verdict",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         if (!names_a_file(v[0])) {
+             return "option --verdict needs a file name, not " + quoted(v[0]);
+         }
+         outcome.verdict_file = v[0];
          return {};
      },
      .only_with = "--report"},

@@ -46,6 +46,11 @@ struct parse_outcome {
     const char* fleet_baseline = nullptr; // --baseline; none: the fleet median
     double fail_below = 0.0;              // --fail-below; 0 when not given
     bool fail_on_optimized = false;       // --fail-on optimized
+    const char* group_by = "model";       // --group-by: model, partition or none
+    // --previous: earlier results files and directories, each machine's own past.
+    std::vector<const char*> previous_inputs;
+    double fail_below_previous = 0.0;   // --fail-below-previous; 0 when not given
+    const char* verdict_file = nullptr; // --verdict: the machines' verdicts as JSON
     // Index in argv of the first argument that parsing ignored, with all after it: the first
     // one that is no option (run), or the first after the two files of --compare. 0: none.
     int ignored_from = 0;

@@ -1,6 +1,7 @@
 #include "app/results_comparison.h"
 
 #include "app/print_text.h"
+#include "benchmark/settings_comparison.h"
 #include "records/visible_text.h"
 #include "report/comparison_tables.h"
 #include "report/results_file.h"
@@ -41,14 +42,15 @@ std::vector<std::string> doubts(const compared_files& files) {
         }
     };
     differ("processors", quoted(a.machine.cpu), quoted(b.machine.cpu));
-    differ("program versions", visible_text(a.program.version), visible_text(b.program.version));
-    differ("modes", execution_mode_names[a.used.execution_mode],
-           execution_mode_names[b.used.execution_mode]);
-    char seconds[2][64];
-    std::snprintf(seconds[0], sizeof seconds[0], "%g s", a.used.time_per_kernel);
-    std::snprintf(seconds[1], sizeof seconds[1], "%g s", b.used.time_per_kernel);
-    differ("times per kernel", seconds[0], seconds[1]);
-    differ("thread counts", std::to_string(a.used.core_count), std::to_string(b.used.core_count));
+    // The settings, compared as the fleet report compares them, but for the repetitions:
+    // the comparison weighs each side's own spread (marked "~"), whatever their count.
+    for (const settings_difference& difference :
+         settings_differences(settings_of(a), settings_of(b))) {
+        if (difference.setting != compared_setting::repetitions) {
+            differ(difference.facts, visible_text(difference.value),
+                   visible_text(difference.other));
+        }
+    }
     for (const auto& [name, results] :
          {std::pair{files.baseline_name, &a}, std::pair{files.new_name, &b}}) {
         const int verdict = results->verification.verdict;

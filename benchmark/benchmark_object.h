@@ -68,6 +68,7 @@ struct benchmark {
     benchmark_verification verification{};
     double clock_step = 0.0; // seconds per step of the suite's clock, measured by the run
     std::vector<std::string> warnings;
+    std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
 };
 
 // The core count a run used, the reports' "Core count": the threads of its widest job, which

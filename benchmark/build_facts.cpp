@@ -11,6 +11,9 @@
 #ifndef MORVANIC_COMMON_KERNEL_FLAGS_TEXT
 #define MORVANIC_COMMON_KERNEL_FLAGS_TEXT "unknown"
 #endif
+#ifndef MORVANIC_VERSION_TEXT
+#define MORVANIC_VERSION_TEXT "unknown"
+#endif
 #ifndef MORVANIC_TARGET_PLATFORM_TEXT
 #define MORVANIC_TARGET_PLATFORM_TEXT "unknown"
 #endif
@@ -21,5 +24,6 @@ benchmark_build benchmark_get_build() {
     build.kernel_flags[VARIANT_OPTIMIZED] = MORVANIC_OPTIMIZED_FLAGS_TEXT;
     build.common_kernel_flags = MORVANIC_COMMON_KERNEL_FLAGS_TEXT;
     build.target_platform = MORVANIC_TARGET_PLATFORM_TEXT;
+    build.version = MORVANIC_VERSION_TEXT;
     return build;
 }

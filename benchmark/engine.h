@@ -49,6 +49,7 @@ struct benchmark_build {
     // Each kernel instance's own compiler flags, indexed by build_variant (e.g. "-O3").
     const char* kernel_flags[BUILD_VARIANT_COUNT];
     const char* common_kernel_flags; // the flags every instance shares
+    const char* version;             // the program's, e.g. "3.0.0"
     const char* target_platform;     // the system built for, e.g. "Windows x86_64"
 };
 benchmark_build benchmark_get_build();

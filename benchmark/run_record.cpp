@@ -45,6 +45,7 @@ repetition_record repetition_of(const benchmark* object) {
                        job.probe_before, job.probe_after, job.processor_time});
     }
     repetition.warnings = object->warnings;
+    repetition.warning_kinds = object->warning_kinds;
     return repetition;
 }
 
@@ -147,6 +148,10 @@ run_record record_run(const run_context& context, const std::vector<const benchm
         record.spread = spread_over(record.repetitions);
     }
     record.warnings = printed_warnings(record);
+    for (const repetition_record& repetition : record.repetitions) {
+        record.warning_kinds.insert(record.warning_kinds.end(), repetition.warning_kinds.begin(),
+                                    repetition.warning_kinds.end());
+    }
     return record;
 }
 

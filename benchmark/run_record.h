@@ -61,6 +61,7 @@ struct repetition_record {
     // positive, a time per kernel too short for the suite's clock, a machine whose speed
     // changed during a job.
     std::vector<std::string> warnings;
+    std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
 
     bool operator==(const repetition_record&) const = default;
 };
@@ -98,6 +99,7 @@ struct run_record {
     // Every warning as printed, after "morvanic-benchmark: warning: ": with --repeat each
     // after "repetition i/n: ".
     std::vector<std::string> warnings;
+    std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
     // What the batch scheduler that started the program told it (Slurm's job, node, ...).
     std::optional<platform::scheduler_facts> scheduler;
 

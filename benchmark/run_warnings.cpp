@@ -2,11 +2,19 @@
 
 #include "benchmark/run_warnings.h"
 
+#include "records/warning_kinds.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
+
+void add_warning(benchmark* object, warning_kind kind, std::string text) {
+    object->warnings.push_back(std::move(text));
+    object->warning_kinds.push_back(kind);
+}
 
 std::string job_label(const benchmark_job& job) {
     return std::string(job_type_names[job.job_type]) + " | " +
@@ -35,9 +43,9 @@ void warn_about_rates(benchmark* object, const benchmark_job& job) {
         }
     }
     if (!kernels.empty()) {
-        object->warnings.push_back(job_label(job) + ": the rate of kernel" +
-                                   (kernels.size() > 1 ? "s " : " ") + kernel_list(kernels) +
-                                   " is not finite and positive");
+        add_warning(object, WARNING_RATE_NOT_FINITE,
+                    job_label(job) + ": the rate of kernel" + (kernels.size() > 1 ? "s " : " ") +
+                        kernel_list(kernels) + " is not finite and positive");
     }
 }
 
@@ -56,7 +64,7 @@ void warn_about_clock(benchmark* object) {
                       "the time per kernel (%g s) is shorter than %i steps of the suite's clock "
                       "(%g ms each): the kernel runs are timed too coarsely for exact rates",
                       shortest, SHORTEST_TIME_IN_CLOCK_STEPS, step * 1000.0);
-        object->warnings.push_back(text);
+        add_warning(object, WARNING_SHORT_TIME, text);
     }
 }
 
@@ -75,7 +83,7 @@ void warn_about_speed_change(benchmark* object, const benchmark_job& job) {
                       "of operations took %.1f ms of processor time before it and %.1f ms after "
                       "it); its score may be off by as much",
                       change * 100.0, job.probe_before * 1000.0, job.probe_after * 1000.0);
-        object->warnings.push_back(job_label(job) + text);
+        add_warning(object, WARNING_SPEED_CHANGE, job_label(job) + text);
     }
 }
 
@@ -99,7 +107,7 @@ void warn_about_contention(benchmark* object, const benchmark_job& job) {
         warning += text;
     }
     warning += "; its score is too low by about as much";
-    object->warnings.push_back(warning);
+    add_warning(object, WARNING_CONTENTION, std::move(warning));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // their spread over repetitions, the kernel rates of every job, and the facts that explain a
 // score. The front end fills it from a results file; the report layer only draws it.
 
+#include "benchmark/settings_comparison.h"
 #include "records/suite_shape.h"
 
 #include <string>
@@ -29,6 +30,7 @@ struct fleet_entry {
     std::string file_name;  // as given or found in a directory
     fleet_score overall;    // the overall result
     fleet_score optimized;  // the optimized score
+    fleet_score manual;     // the Manual job's score; NaN for a run of another plan
     int repetitions = 1;
     std::vector<fleet_job> jobs;
     // The facts behind the numbers; empty where the file does not say.
@@ -38,4 +40,10 @@ struct fleet_entry {
     std::string program_version;
     std::string verification;
     std::vector<std::string> warnings;
+    std::vector<int> warning_kinds; // a warning_kind for each of warnings
+    // Who the machine is: one file per machine counts, and each is matched with its own past.
+    std::string node;      // the Slurm node name; empty outside Slurm
+    std::string host;      // the host as the machine names itself; may be empty
+    std::string partition; // the Slurm partition; empty outside Slurm or when not told
+    comparable_settings settings;
 };

@@ -144,7 +144,60 @@ void put_summary(std::string& out, const fleet_summary& summary) {
         put_safe(out, labels_of(outliers));
         put(out, ".</li>\n");
     }
+    if (settings.measure == fleet_measure::manual) {
+        put(out, "<li>Every file is a Manual run: machines are ranked by the Manual job's "
+                 "score.</li>\n");
+    }
+    if (summary.verdicts.groups.size() > 1) {
+        put(out, "<li>One reference per ");
+        put(out,
+            settings.grouping == fleet_grouping::partition ? "Slurm partition" : "processor model");
+        put(out, " (ratios are to the machine's own group; see Verdicts).</li>\n");
+    }
     put(out, "</ul>\n");
+}
+
+// Every machine with a verdict other than a plain pass, and the files that do not count, with
+// the reasons in words.
+void put_verdicts(std::string& out, const fleet_summary& summary) {
+    std::vector<const machine_verdict*> shown;
+    for (const machine_standing& machine : summary.machines) {
+        const machine_verdict& verdict = verdict_of(summary, machine);
+        if (verdict.verdict != verdict_kind::pass || !verdict.reasons.empty()) {
+            shown.push_back(&verdict);
+        }
+    }
+    for (const machine_verdict& verdict : summary.verdicts.machines) {
+        if (verdict.entry == nullptr || verdict.verdict == verdict_kind::superseded) {
+            shown.push_back(&verdict);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    put(out, "<h2>Verdicts</h2>\n<p class=\"note\">Machines whose settings differ from their "
+             "reference's are not comparable and are not ranked against it; a machine with "
+             "several files counts by its newest.</p>\n<table>\n<thead><tr><th>Machine</th>"
+             "<th>Group</th><th>Verdict</th><th>Reasons</th></tr></thead>\n<tbody>\n");
+    for (const machine_verdict* verdict : shown) {
+        put(out, verdict->fails ? "<tr class=\"failed\">" : "<tr>");
+        put(out, "<td>");
+        put_safe(out, verdict->label);
+        put(out, "</td><td>");
+        if (verdict->reference != reference_kind::none) {
+            put_safe(out, summary.verdicts.groups.at(verdict->group).name);
+        }
+        put(out, "</td><td>");
+        put(out, verdict_name(verdict->verdict));
+        put(out, verdict->fails ? " (fails)" : "");
+        put(out, "</td><td>");
+        for (std::size_t i = 0; i < verdict->reasons.size(); ++i) {
+            put(out, i > 0 ? "<br/>" : "");
+            put_safe(out, verdict->reasons[i]);
+        }
+        put(out, "</td></tr>\n");
+    }
+    put(out, "</tbody>\n</table>\n");
 }
 
 // The machine chart: one row per machine with its overall result and optimized score as bars
@@ -331,6 +384,9 @@ void put_machine_chart(std::string& out, const fleet_summary& summary) {
         }
         if (machine.outlier) {
             hover += "; outlier";
+        }
+        if (machine.not_comparable) {
+            hover += "; not comparable: " + verdict_of(summary, machine).reasons.front();
         }
         svg.open_group(hover);
         const double y = row_middle(row);
@@ -610,6 +666,7 @@ std::string fleet_html_page(const fleet_summary& summary) {
     put(out, "</style>\n</head>\n<body>\n<h1>Morvanic fleet report</h1>\n");
     put_summary(out, summary);
     put_machine_chart(out, summary);
+    put_verdicts(out, summary);
     put_kernel_chart(out, summary);
     put_facts(out, summary);
     put(out, "</body>\n</html>\n");

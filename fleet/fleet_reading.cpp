@@ -108,6 +108,26 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
     entry.program_version = record.program.version;
     entry.verification = verification_verdict_names[record.verification.verdict];
     entry.warnings = record.warnings;
+    entry.warning_kinds = record.warning_kinds;
+    entry.host = record.machine.host;
+    if (record.scheduler) {
+        entry.node = record.scheduler->node_name;
+        entry.partition = record.scheduler->partition;
+    }
+    entry.settings = settings_of(record);
+    entry.manual.value = std::numeric_limits<double>::quiet_NaN();
+    entry.manual.minimum = entry.manual.maximum = entry.manual.value;
+    for (std::size_t i = 0; i < shown.jobs.size(); ++i) {
+        if (shown.jobs[i].job_type != JOB_MANUAL) {
+            continue;
+        }
+        const score_spread* spread = nullptr;
+        if (record.repeated && i < record.spread.jobs.size()) {
+            spread = &record.spread.jobs[i].score;
+        }
+        entry.manual = score_of(shown.jobs[i].block.score, spread != nullptr,
+                                spread != nullptr ? *spread : score_spread{});
+    }
     return entry;
 }
 

@@ -2,18 +2,12 @@
 // Results files for the fleet report: the files that the arguments name (a directory stands
 // for its *.json files), each read into a fleet_entry or refused with the reason.
 
-#include "fleet/fleet_entry.h"
+#include "fleet/fleet_verdicts.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
-
-// A file that cannot be used, and why.
-struct unusable_file {
-    std::string file_name;
-    std::string reason;
-};
 
 // The files the arguments name, in argument order, a directory's files by name. An argument
 // that is neither a file nor a readable directory is given back as a file, so that reading it

@@ -26,42 +26,24 @@ double quantile(const std::vector<double>& sorted, double p) {
     return sorted[below] + (sorted[above] - sorted[below]) * fraction;
 }
 
-double median_absolute_deviation(const std::vector<double>& values, double median) {
-    std::vector<double> deviations;
-    deviations.reserve(values.size());
-    for (double value : values) {
-        deviations.push_back(std::fabs(value - median));
-    }
-    return finite_median(std::move(deviations));
-}
-
-std::vector<double> measured_values(const std::vector<fleet_entry>& entries,
-                                    fleet_measure measure) {
-    std::vector<double> values;
-    for (const fleet_entry& entry : entries) {
-        values.push_back(measured_score(entry, measure).value);
-    }
-    return values;
-}
-
 // The job the kernel chart shows: the single-core optimized job, which every mode but Manual
 // runs and which compares machines of any core count, else the most usual other job.
-std::pair<std::string, std::string> kernel_job_of(const std::vector<fleet_entry>& entries) {
+std::pair<std::string, std::string> kernel_job_of(const std::vector<const fleet_entry*>& entries) {
     const std::pair<std::string, std::string> preferred[] = {{"Single core", "Optimized"},
                                                              {"Single core", "Non optimized"},
                                                              {"Manual", "Non optimized"}};
     for (const auto& key : preferred) {
-        for (const fleet_entry& entry : entries) {
-            for (const fleet_job& job : entry.jobs) {
+        for (const fleet_entry* entry : entries) {
+            for (const fleet_job& job : entry->jobs) {
                 if (job.type == key.first && job.build_variant == key.second) {
                     return key;
                 }
             }
         }
     }
-    for (const fleet_entry& entry : entries) {
-        if (!entry.jobs.empty()) {
-            return {entry.jobs.front().type, entry.jobs.front().build_variant};
+    for (const fleet_entry* entry : entries) {
+        if (!entry->jobs.empty()) {
+            return {entry->jobs.front().type, entry->jobs.front().build_variant};
         }
     }
     return {};
@@ -146,73 +128,93 @@ bool comes_before(const machine_standing& a, const machine_standing& b, fleet_me
 
 } // namespace
 
-const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measure) {
-    return measure == fleet_measure::overall ? entry.overall : entry.optimized;
-}
-
 double measured_ratio(const machine_standing& machine, fleet_measure measure) {
-    return measure == fleet_measure::overall ? machine.overall_ratio : machine.optimized_ratio;
-}
-
-double finite_median(std::vector<double> values) {
-    values.erase(std::remove_if(values.begin(), values.end(),
-                                [](double value) { return !std::isfinite(value); }),
-                 values.end());
-    if (values.empty()) {
-        return NaN;
+    switch (measure) {
+    case fleet_measure::optimized:
+        return machine.optimized_ratio;
+    case fleet_measure::manual:
+        return machine.manual_ratio;
+    case fleet_measure::overall:
+        break;
     }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    return machine.overall_ratio;
 }
 
-bool is_outlier(double value, double median, double median_absolute_deviation) {
-    return std::fabs(value - median) >
-           OUTLIER_DEVIATIONS * MAD_TO_STANDARD_DEVIATION * median_absolute_deviation;
+const machine_verdict& verdict_of(const fleet_summary& summary, const machine_standing& machine) {
+    return summary.verdicts.machines.at(machine.verdict);
 }
 
 fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
-                              const fleet_settings& settings) {
+                              const fleet_settings& settings,
+                              const std::vector<unusable_file>& unusable,
+                              const std::vector<fleet_entry>& previous) {
     fleet_summary summary;
+    verdict_rules rules;
+    rules.measure = settings.measure;
+    rules.fail_below = settings.fail_below;
+    rules.fail_below_previous = settings.fail_below_previous;
+    rules.grouping = settings.grouping;
+    rules.baseline = settings.baseline;
+    rules.previous_given = settings.previous_given;
+    summary.verdicts = judge_fleet(entries, unusable, previous, rules);
     summary.settings = settings;
-    summary.median_overall = finite_median(measured_values(entries, fleet_measure::overall));
-    summary.median_optimized = finite_median(measured_values(entries, fleet_measure::optimized));
-    if (settings.baseline != nullptr) {
+    summary.settings.measure = summary.verdicts.measure;
+
+    // The machines that count: one file per machine.
+    std::vector<std::size_t> counted;
+    for (std::size_t i = 0; i < summary.verdicts.machines.size(); ++i) {
+        const machine_verdict& verdict = summary.verdicts.machines[i];
+        if (verdict.entry != nullptr && verdict.verdict != verdict_kind::superseded) {
+            counted.push_back(i);
+        }
+    }
+    std::vector<double> overall, optimized;
+    for (std::size_t index : counted) {
+        const fleet_entry& entry = *summary.verdicts.machines[index].entry;
+        overall.push_back(entry.overall.value);
+        optimized.push_back(entry.optimized.value);
+    }
+    summary.median_overall = finite_median(overall);
+    summary.median_optimized = finite_median(optimized);
+    if (summary.verdicts.groups.size() == 1) {
+        summary.reference_overall = summary.verdicts.groups[0].reference_overall;
+        summary.reference_optimized = summary.verdicts.groups[0].reference_optimized;
+    } else if (settings.baseline != nullptr) {
         summary.reference_overall = settings.baseline->overall.value;
         summary.reference_optimized = settings.baseline->optimized.value;
     } else {
         summary.reference_overall = summary.median_overall;
         summary.reference_optimized = summary.median_optimized;
     }
-    std::tie(summary.kernel_job_type, summary.kernel_job_variant) = kernel_job_of(entries);
-
-    std::vector<double> measured = measured_values(entries, settings.measure);
-    const double median = finite_median(measured);
-    std::vector<double> known;
-    for (double value : measured) {
-        if (std::isfinite(value)) {
-            known.push_back(value);
-        }
+    std::vector<const fleet_entry*> kernel_candidates;
+    for (std::size_t index : counted) {
+        kernel_candidates.push_back(summary.verdicts.machines[index].entry);
     }
-    const double deviation = median_absolute_deviation(known, median);
-    for (const fleet_entry& entry : entries) {
+    std::tie(summary.kernel_job_type, summary.kernel_job_variant) =
+        kernel_job_of(kernel_candidates);
+
+    for (std::size_t index : counted) {
+        const machine_verdict& verdict = summary.verdicts.machines[index];
+        const fleet_entry& entry = *verdict.entry;
+        const fleet_group& group = summary.verdicts.groups.at(verdict.group);
         machine_standing machine;
         machine.entry = &entry;
-        machine.overall_ratio = ratio_of(entry.overall.value, summary.reference_overall);
-        machine.optimized_ratio = ratio_of(entry.optimized.value, summary.reference_optimized);
-        const double ratio = measured_ratio(machine, settings.measure);
-        // A machine without a ratio cannot show that it is fast enough.
-        machine.below = settings.fail_below > 0.0 && !(ratio >= settings.fail_below);
-        const double value = measured_score(entry, settings.measure).value;
-        machine.outlier = std::isfinite(value) && is_outlier(value, median, deviation);
+        machine.verdict = index;
+        machine.overall_ratio = ratio_of(entry.overall.value, group.reference_overall);
+        machine.optimized_ratio = ratio_of(entry.optimized.value, group.reference_optimized);
+        machine.manual_ratio = ratio_of(entry.manual.value, group.reference_manual);
+        machine.below = verdict.fails;
+        machine.outlier = verdict.outlier;
+        machine.not_comparable = verdict.verdict == verdict_kind::not_comparable;
         machine.kernel_job = job_of(entry, summary.kernel_job_type, summary.kernel_job_variant);
         summary.machines.push_back(machine);
     }
+    const fleet_measure measure = summary.settings.measure;
     std::stable_sort(summary.machines.begin(), summary.machines.end(),
                      [&](const machine_standing& a, const machine_standing& b) {
-                         return comes_before(a, b, settings.measure);
+                         return comes_before(a, b, measure);
                      });
-    summary.distribution_view = entries.size() > MOST_MACHINES_DRAWN_ONE_BY_ONE;
+    summary.distribution_view = summary.machines.size() > MOST_MACHINES_DRAWN_ONE_BY_ONE;
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         summary.kernels[k] = spread_of_kernel(summary.machines, k);
     }

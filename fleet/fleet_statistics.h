@@ -3,24 +3,14 @@
 // or the fleet median), which machines fail validation or lie far from the rest, the machines
 // in report order, and the spread of every kernel's rate over the fleet.
 
-#include "fleet/fleet_entry.h"
+#include "fleet/fleet_verdicts.h"
+#include "fleet/robust_statistics.h"
 
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Which score validation and the machine order go by.
-enum class fleet_measure {
-    overall,   // the overall result
-    optimized, // the optimized score
-};
-
-// A machine is an outlier when its score differs from the fleet median by more than this
-// many robust standard deviations (1.4826 × the median absolute deviation).
-constexpr double OUTLIER_DEVIATIONS = 3.0;
-// 1.4826 × MAD estimates the standard deviation of normally distributed values.
-constexpr double MAD_TO_STANDARD_DEVIATION = 1.4826;
 // Up to this many machines the kernel chart draws every machine; above it, a distribution
 // per kernel.
 constexpr std::size_t MOST_MACHINES_DRAWN_ONE_BY_ONE = 20;
@@ -31,14 +21,21 @@ struct fleet_settings {
     double fail_below = 0.0;               // 0: no validation
     const fleet_entry* baseline = nullptr; // the reference; null for the fleet median
     std::size_t unusable_files = 0;        // files given or found that were left out
+    double fail_below_previous = 0.0;      // 0: no validation against the machine's past
+    fleet_grouping grouping = fleet_grouping::model;
+    bool previous_given = false; // --previous: each machine against its own earlier result
 };
 
 struct machine_standing {
     const fleet_entry* entry = nullptr;
-    double overall_ratio = 0.0; // to the reference; NaN when either has no positive value
+    // To the reference of its group; NaN when either has no positive value.
+    double overall_ratio = 0.0;
     double optimized_ratio = 0.0;
-    bool below = false;   // validation fails: the measured ratio is below fail_below or missing
-    bool outlier = false; // the measured score lies far from the fleet median
+    double manual_ratio = 0.0;
+    bool below = false;                    // fails validation (its verdict fails the command)
+    bool outlier = false;                  // the measured score lies far from its group's median
+    bool not_comparable = false;           // its settings differ from its reference's
+    std::size_t verdict = 0;               // index into fleet_summary::verdicts.machines
     const fleet_job* kernel_job = nullptr; // the job the kernel chart shows; null if none
 };
 
@@ -55,11 +52,13 @@ struct kernel_spread {
 };
 
 struct fleet_summary {
-    fleet_settings settings;
-    std::vector<machine_standing> machines; // best measured score first
+    fleet_settings settings; // with the measure the verdicts went by
+    fleet_verdicts verdicts;
+    std::vector<machine_standing> machines; // those that count, best measured score first
     double median_overall = 0.0;            // NaN for a fleet without such values
     double median_optimized = 0.0;
-    double reference_overall = 0.0; // the baseline's or the fleet median
+    // The baseline's or the fleet median; with several groups, see verdicts.groups.
+    double reference_overall = 0.0;
     double reference_optimized = 0.0;
     std::string kernel_job_type; // the job whose rates the kernel chart shows; empty if none
     std::string kernel_job_variant;
@@ -67,22 +66,18 @@ struct fleet_summary {
     kernel_spread kernels[KERNEL_COUNT];
 };
 
+// The report of the usable entries; the unusable files and the earlier results of --previous
+// go into the verdicts.
 fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
-                              const fleet_settings& settings);
+                              const fleet_settings& settings,
+                              const std::vector<unusable_file>& unusable = {},
+                              const std::vector<fleet_entry>& previous = {});
 
-// The median of the finite values (the mean of the middle two for an even count); NaN when
-// there are none.
-double finite_median(std::vector<double> values);
+// The verdict of a machine that counts.
+const machine_verdict& verdict_of(const fleet_summary& summary, const machine_standing& machine);
 
-// Whether value lies more than OUTLIER_DEVIATIONS robust standard deviations from median,
-// given the median absolute deviation of the values.
-bool is_outlier(double value, double median, double median_absolute_deviation);
-
-// The machines that fail validation, in report order.
+// The machines that fail, in report order.
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary);
 
 // The machine's ratio to the reference in the measured score.
 double measured_ratio(const machine_standing& machine, fleet_measure measure);
-
-// The score the settings measure.
-const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measure);

@@ -86,31 +86,136 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += line;
     }
     out += "Outliers: " + outlier_rule(summary) + "\n";
+    if (summary.settings.measure == fleet_measure::manual) {
+        out += "Every file is a Manual run: machines are ranked by the Manual job's score.\n";
+    }
+    if (summary.verdicts.groups.size() > 1) {
+        out += "One reference per ";
+        out += summary.settings.grouping == fleet_grouping::partition ? "Slurm partition"
+                                                                      : "processor model";
+        out += ":\n";
+        for (const fleet_group& group : summary.verdicts.groups) {
+            out += "  ";
+            append_shown_text(out, group.name);
+            out += std::string(": ") +
+                   (group.reference == reference_kind::baseline ? "the baseline" : "median") +
+                   " of " + std::to_string(group.comparable) + " comparable: overall result " +
+                   value_text(group.reference_overall) + ", optimized score " +
+                   value_text(group.reference_optimized) + "\n";
+        }
+    }
+}
+
+// The marks of a machine in words.
+std::string marks_of(const fleet_summary& summary, const machine_standing& machine) {
+    std::string marks;
+    auto mark = [&](const char* word) { marks += (marks.empty() ? "" : ", ") + std::string(word); };
+    const machine_verdict& verdict = verdict_of(summary, machine);
+    if (verdict.verdict == verdict_kind::below) {
+        mark("below");
+    }
+    if (verdict.verdict == verdict_kind::below_previous) {
+        mark("below previous");
+    }
+    if (verdict.verdict == verdict_kind::not_comparable) {
+        mark("not comparable");
+    }
+    if (verdict.verdict == verdict_kind::no_previous) {
+        mark("no previous");
+    }
+    if (machine.outlier) {
+        mark("outlier");
+    }
+    return marks;
+}
+
+std::string previous_text(const machine_verdict& verdict) {
+    if (!verdict.previous) {
+        return "";
+    }
+    return verdict.previous->differences.empty() ? ratio_text(verdict.previous->ratio)
+                                                 : "not comparable";
+}
+
+// Why each machine got its verdict, for every machine with a reason and every file that
+// does not count.
+void append_verdicts(std::string& out, const fleet_summary& summary) {
+    text_table table({false, false, false});
+    table.add({"Machine", "Verdict", "Reasons"});
+    std::size_t rows = 0;
+    auto add = [&](const machine_verdict& verdict) {
+        std::string reasons;
+        for (const std::string& reason : verdict.reasons) {
+            reasons += (reasons.empty() ? "" : "; ") + reason;
+        }
+        if (verdict.verdict == verdict_kind::pass && reasons.empty()) {
+            return;
+        }
+        table.add({shown_text(verdict.label),
+                   verdict_name(verdict.verdict) + std::string(verdict.fails ? " (fails)" : ""),
+                   shown_text(reasons)});
+        ++rows;
+    };
+    for (const machine_standing& machine : summary.machines) {
+        add(verdict_of(summary, machine));
+    }
+    for (const machine_verdict& verdict : summary.verdicts.machines) {
+        if (verdict.entry == nullptr || verdict.verdict == verdict_kind::superseded) {
+            add(verdict);
+        }
+    }
+    if (rows > 0) {
+        out += "\nVerdicts\n";
+        table.append_to(out);
+    }
 }
 
 void append_machines(std::string& out, const fleet_summary& summary) {
-    text_table table({false, false, true, true, true, true, true, false});
-    table.add({"Machine", "Start time", "Overall result", "min-max", "Optimized score", "min-max",
-               "Ratio", "Marks"});
+    const bool manual = summary.settings.measure == fleet_measure::manual;
+    const bool previous = summary.settings.previous_given;
+    std::vector<bool> numeric = {false, false, true, true, true, true, true};
+    std::vector<std::string> heading = {"Machine", "Start time",      "Overall result",
+                                        "min-max", "Optimized score", "min-max",
+                                        "Ratio"};
+    if (manual) {
+        numeric.insert(numeric.begin() + 6, {true, true});
+        heading.insert(heading.begin() + 6, {"Manual score", "min-max"});
+    }
+    if (previous) {
+        numeric.push_back(true);
+        heading.push_back("Previous");
+    }
+    numeric.push_back(false);
+    heading.push_back("Marks");
+    text_table table(numeric);
+    table.add(heading);
     for (const machine_standing& machine : summary.machines) {
         const fleet_entry& entry = *machine.entry;
-        std::string marks;
-        if (machine.below) {
-            marks = "below";
-        }
-        if (machine.outlier) {
-            marks += marks.empty() ? "outlier" : ", outlier";
-        }
         const double ratio = measured_ratio(machine, summary.settings.measure);
-        table.add({shown_text(entry.label), shown_text(short_time(entry.start_time)),
-                   value_text(entry.overall.value), range_text(entry.overall),
-                   value_text(entry.optimized.value), range_text(entry.optimized),
-                   ratio_text(ratio), marks});
+        std::vector<std::string> row = {shown_text(entry.label),
+                                        shown_text(short_time(entry.start_time)),
+                                        value_text(entry.overall.value),
+                                        range_text(entry.overall),
+                                        value_text(entry.optimized.value),
+                                        range_text(entry.optimized),
+                                        ratio_text(ratio)};
+        if (manual) {
+            row.insert(row.begin() + 6, {value_text(entry.manual.value), range_text(entry.manual)});
+        }
+        if (previous) {
+            row.push_back(previous_text(verdict_of(summary, machine)));
+        }
+        row.push_back(marks_of(summary, machine));
+        table.add(row);
     }
     out += "\n";
     table.append_to(out);
     out += "Ratio: the " + std::string(measure_name(summary.settings.measure)) +
-           " over the reference's.\n";
+           " over the reference's.";
+    if (previous) {
+        out += " Previous: over the machine's own earlier result.";
+    }
+    out += "\n";
 }
 
 void append_kernels(std::string& out, const fleet_summary& summary) {
@@ -154,6 +259,7 @@ std::string fleet_text_table(const fleet_summary& summary) {
     std::string out;
     append_heading(out, summary);
     append_machines(out, summary);
+    append_verdicts(out, summary);
     append_kernels(out, summary);
     append_facts(out, summary);
     return out;

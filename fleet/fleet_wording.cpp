@@ -7,7 +7,15 @@
 #include <vector>
 
 const char* measure_name(fleet_measure measure) {
-    return measure == fleet_measure::overall ? "overall result" : "optimized score";
+    switch (measure) {
+    case fleet_measure::optimized:
+        return "optimized score";
+    case fleet_measure::manual:
+        return "Manual score";
+    case fleet_measure::overall:
+        break;
+    }
+    return "overall result";
 }
 
 std::string reference_name(const fleet_summary& summary) {
@@ -20,9 +28,11 @@ std::string reference_name(const fleet_summary& summary) {
 
 std::string outlier_rule(const fleet_summary& summary) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s more than %g x %g x MAD from the fleet median",
+    std::snprintf(text, sizeof text, "%s more than %g x %g x MAD from the median of %s",
                   measure_name(summary.settings.measure), OUTLIER_DEVIATIONS,
-                  MAD_TO_STANDARD_DEVIATION);
+                  MAD_TO_STANDARD_DEVIATION,
+                  summary.verdicts.groups.size() > 1 ? "its group's comparable machines"
+                                                     : "the comparable machines");
     return text;
 }
 
@@ -32,56 +42,6 @@ std::string short_time(const std::string& start_time) {
         return start_time.substr(0, 10) + " " + start_time.substr(11, 5);
     }
     return start_time;
-}
-
-namespace {
-
-// The kind of a warning, from the words the program uses for it.
-const char* warning_kind(const std::string& warning) {
-    const std::pair<const char*, const char*> kinds[] = {
-        {"speed changed", "drift"},
-        {"steps of the suite's clock", "short time"},
-        {"is not finite and positive", "bad rate"},
-        {"contention", "contention"},
-        {"busy", "contention"},
-        {"load", "contention"},
-    };
-    for (const auto& [words, kind] : kinds) {
-        if (warning.find(words) != std::string::npos) {
-            return kind;
-        }
-    }
-    return "other";
-}
-
-} // namespace
-
-std::string warning_kinds(const fleet_entry& entry) {
-    std::vector<std::pair<std::string, int>> counts; // in order of first appearance
-    for (const std::string& warning : entry.warnings) {
-        const std::string kind = warning_kind(warning);
-        bool counted = false;
-        for (auto& [name, count] : counts) {
-            if (name == kind) {
-                ++count;
-                counted = true;
-            }
-        }
-        if (!counted) {
-            counts.emplace_back(kind, 1);
-        }
-    }
-    std::string text;
-    for (const auto& [name, count] : counts) {
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += name;
-        if (count > 1) {
-            text += " x" + std::to_string(count);
-        }
-    }
-    return text;
 }
 
 std::string kernel_job_name(const fleet_summary& summary) {

@@ -39,6 +39,7 @@ std::optional<scheduler_facts> scheduler_facts_from(const environment_lookup& lo
     lookup("SLURMD_NODENAME", &facts.node_name);
     facts.task_id = whole_number(lookup, "SLURM_PROCID");
     facts.cpus_on_node = whole_number(lookup, "SLURM_CPUS_ON_NODE");
+    lookup("SLURM_JOB_PARTITION", &facts.partition);
     return facts;
 }
 

@@ -16,6 +16,7 @@ struct scheduler_facts {
     std::string node_name;            // the node as Slurm names it, which may not be the host
     std::optional<int> task_id;       // the task's rank in the job step (SLURM_PROCID)
     std::optional<int> cpus_on_node;  // processors Slurm gave the task's job on this node
+    std::string partition;            // the partition the job ran in (SLURM_JOB_PARTITION)
 
     bool operator==(const scheduler_facts&) const = default;
 };

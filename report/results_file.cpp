@@ -7,6 +7,7 @@
 #include "platform/guarded_files.h"
 #include "platform/processor_features.h"
 #include "records/visible_text.h"
+#include "records/warning_kinds.h"
 #include "report/json_document.h"
 #include "report/printing_rules.h"
 
@@ -70,6 +71,14 @@ class json_writer {
     void flag(const std::string& key, int value) { node_[key] = value != 0; }
     void texts(const std::string& key, const std::vector<std::string>& values) {
         node_[key] = values;
+    }
+    // The kind of each warning, by name.
+    void warning_kinds(const std::string& key, const std::vector<int>& kinds) {
+        json names = json::array();
+        for (int kind : kinds) {
+            names.push_back(warning_kind_names[kind]);
+        }
+        node_[key] = std::move(names);
     }
     void name(const std::string& key, int value, const char* const* names, int,
               presence = optional_key) {
@@ -220,6 +229,15 @@ class json_reader {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 values.push_back(text_of(list[i], where(key) + "[" + std::to_string(i) + "]"));
             }
+        }
+    }
+    // A kind this program does not know (one a later version added) reads as "other".
+    void warning_kinds(const std::string& key, std::vector<int>& kinds) {
+        std::vector<std::string> names;
+        texts(key, names);
+        kinds.clear();
+        for (const std::string& name : names) {
+            kinds.push_back(warning_kind_named(name));
         }
     }
     void name(const std::string& key, int& value, const char* const* names, int count,
@@ -473,6 +491,7 @@ template <typename Io, typename Facts> void scheduler_fields(Io& io, Facts& fact
     io.text_if_known("node_name", facts.node_name);
     io.integer_if_known("task_id", facts.task_id);
     io.integer_if_known("cpus_on_node", facts.cpus_on_node);
+    io.text_if_known("partition", facts.partition);
 }
 
 // Only a run that a batch scheduler started has the scheduler's object.
@@ -516,6 +535,7 @@ void run_fields(Io& io, Record& record, Extras& extras) {
         });
     });
     io.texts("warnings", record.warnings);
+    io.warning_kinds("warning_kinds", record.warning_kinds);
     scheduler_object(io, record);
 }
 
@@ -547,6 +567,7 @@ void document_fields(Io& io, Record& record, Extras& extras) {
                    entry.derived("repetition", index + 1);
                    entry.text("date", repetition.date);
                    entry.texts("warnings", repetition.warnings);
+                   entry.warning_kinds("warning_kinds", repetition.warning_kinds);
                    results_fields(entry, repetition, record.program);
                });
     io.object_if("spread", extras.has_spread, [&](auto& spread) {
@@ -575,6 +596,18 @@ void settle_repetition(repetition_record* repetition) {
     }
 }
 
+// Files written before warnings had kinds (or by a tool that left them out) give each
+// warning the kind its words name.
+void settle_warning_kinds(const std::vector<std::string>& warnings, std::vector<int>* kinds) {
+    if (kinds->size() == warnings.size()) {
+        return;
+    }
+    kinds->clear();
+    for (const std::string& warning : warnings) {
+        kinds->push_back(warning_kind_of_text(warning));
+    }
+}
+
 run_record record_of_document(const json& document) {
     run_record record;
     document_extras extras;
@@ -584,8 +617,10 @@ run_record record_of_document(const json& document) {
     // A file with the spread but without its repetitions (a tool's own) still counts as
     // repeated: its top-level results stand for the median repetition.
     record.repeated = extras.has_repetitions || extras.has_spread;
+    settle_warning_kinds(record.warnings, &record.warning_kinds);
     if (!extras.has_repetitions) {
         extras.top.warnings = record.warnings;
+        extras.top.warning_kinds = record.warning_kinds;
         record.repetitions = {extras.top};
     }
     record.median_repetition = extras.has_repetitions ? extras.median_from_one - 1 : 0;
@@ -594,6 +629,7 @@ run_record record_of_document(const json& document) {
         throw bad_key{"key \"run.median_repetition\" names no repetition of the file"};
     }
     for (repetition_record& repetition : record.repetitions) {
+        settle_warning_kinds(repetition.warnings, &repetition.warning_kinds);
         settle_repetition(&repetition);
     }
     // The file holds the settings as used, and of the given ones only -j.

@@ -445,7 +445,9 @@ TEST_F(EndToEnd, AnIgnoredArgumentIsNamedRightAfterTheEchoAndChangesNoOutput) {
     EXPECT_EQ(actual.echo, expected.echo);
     EXPECT_EQ(actual.lines, expected.lines);
     EXPECT_EQ(actual.blank_runs, expected.blank_runs);
-    const std::regex figure("[0-9][0-9.]* *");
+    // "nan" is the figure of a kernel that a busy clock left without a rate (-t 0) in one run
+    // and not in the other.
+    const std::regex figure("(-?nan|[0-9][0-9.]*) *");
     EXPECT_EQ(std::regex_replace(actual.rest, figure, "#"),
               std::regex_replace(expected.rest, figure, "#"));
 

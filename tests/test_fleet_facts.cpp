@@ -74,10 +74,14 @@ std::string contents_of(const std::filesystem::path& file) {
 } // namespace
 
 TEST(SchedulerFacts, SlurmEnvironmentGivesTheJobNodeAndTaskAndNothingElseGivesNone) {
-    const environment full = {{"SLURM_JOB_ID", "4711"},        {"SLURM_ARRAY_JOB_ID", "4700"},
-                              {"SLURM_ARRAY_TASK_ID", "11"},   {"SLURMD_NODENAME", "n2"},
-                              {"SLURM_PROCID", "1"},           {"SLURM_CPUS_ON_NODE", "64"},
-                              {"SLURM_JOB_NODELIST", "n[1-3]"}};
+    const environment full = {{"SLURM_JOB_ID", "4711"},
+                              {"SLURM_ARRAY_JOB_ID", "4700"},
+                              {"SLURM_ARRAY_TASK_ID", "11"},
+                              {"SLURMD_NODENAME", "n2"},
+                              {"SLURM_PROCID", "1"},
+                              {"SLURM_CPUS_ON_NODE", "64"},
+                              {"SLURM_JOB_NODELIST", "n[1-3]"},
+                              {"SLURM_JOB_PARTITION", "fat"}};
     const auto facts = facts_of(full);
     ASSERT_TRUE(facts.has_value());
     EXPECT_EQ(facts->name, "slurm");
@@ -87,6 +91,7 @@ TEST(SchedulerFacts, SlurmEnvironmentGivesTheJobNodeAndTaskAndNothingElseGivesNo
     EXPECT_EQ(facts->node_name, "n2");
     EXPECT_EQ(facts->task_id, 1);
     EXPECT_EQ(facts->cpus_on_node, 64);
+    EXPECT_EQ(facts->partition, "fat");
 
     // A batch script outside any array and step: only what is there, nothing made up.
     const auto plain = facts_of({{"SLURM_JOB_ID", "12"}, {"SLURM_CPUS_ON_NODE", "2(x3)"}});
@@ -95,6 +100,7 @@ TEST(SchedulerFacts, SlurmEnvironmentGivesTheJobNodeAndTaskAndNothingElseGivesNo
     EXPECT_FALSE(plain->array_job_id || plain->array_task_id || plain->task_id ||
                  plain->cpus_on_node);
     EXPECT_EQ(plain->node_name, "");
+    EXPECT_EQ(plain->partition, "");
 
     // Without a job id that is a number there is no scheduler.
     for (const environment& none :

@@ -14,13 +14,16 @@
 #include "scratch_file.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 } // namespace
 
+// Grouped by processor model, the default: n3, the only one of its model, is its own reference.
 TEST(FleetReport, PageAndTextMatchTheExpectedFiles) {
     const std::vector<fleet_entry> entries = hand_made_fleet();
     const fleet_entry baseline = hand_made_baseline();
@@ -114,6 +118,7 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
     fleet_settings settings;
     settings.fail_below = 0.9;
     settings.baseline = &baseline;
+    settings.grouping = fleet_grouping::none; // one reference, the baseline, for all four
     const fleet_summary summary = summarize_fleet(entries, settings);
 
     std::vector<std::string> order;
@@ -126,7 +131,17 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
     EXPECT_DOUBLE_EQ(summary.reference_overall, 110.0);
     EXPECT_DOUBLE_EQ(summary.median_overall, 99.0); // (100 + 98) / 2
     EXPECT_DOUBLE_EQ(summary.machines[2].overall_ratio, 98.0 / 110.0);
-    EXPECT_EQ(machines_below(summary).size(), 2u); // n3 at 0.891 and the slow machine
+    // n3 ran the x86-64-v4 instance where the baseline ran x86-64-v3: not ranked at 0.891 but
+    // failed as not comparable; the slow machine is below.
+    const machine_verdict& n3 = verdict_of(summary, summary.machines[2]);
+    EXPECT_EQ(n3.verdict, verdict_kind::not_comparable);
+    ASSERT_FALSE(n3.reasons.empty());
+    EXPECT_EQ(n3.reasons[0], "instruction set x86-64-v4 where the baseline ran x86-64-v3");
+    EXPECT_EQ(verdict_of(summary, summary.machines[3]).verdict, verdict_kind::below);
+    EXPECT_EQ(machines_below(summary).size(), 2u);
+    // Warnings by the kinds the files record, whatever their words.
+    EXPECT_EQ(warning_kinds(*summary.machines[0].entry), "speed change");
+    EXPECT_EQ(warning_kinds(*summary.machines[3].entry), "short time, speed change x2");
 
     const fleet_entry& repeated = *summary.machines[1].entry;
     EXPECT_TRUE(repeated.overall.has_range);
@@ -369,15 +384,23 @@ TEST_F(FleetCommand, AMachineBelowTheRatioIsNamedAndGivesStatusOne) {
     fleet_request request = request_for({(fleet_data / "fleet").string()});
     request.baseline_file = (fleet_data / "fleet-baseline" / "reference.json").string();
     request.fail_below = 0.9;
+    request.group_by = "none";
     const outcome failing = draw(request);
     EXPECT_EQ(failing.status, 1);
     EXPECT_TRUE(report_written()); // the report shows why
     EXPECT_NE(failing.err.find("2 of 4 machines fail: their overall result is below 0.9 x"),
               std::string::npos);
-    EXPECT_NE(failing.err.find("morvanic-benchmark: fails: n3 \""), std::string::npos);
-    EXPECT_NE(failing.err.find("node-3.json\" ratio 0.89\n"), std::string::npos);
+    EXPECT_NE(failing.err.find("morvanic-benchmark: fails: gamma"), std::string::npos);
+    EXPECT_NE(failing.err.find("slow.json\" ratio 0.37\n"), std::string::npos);
+    EXPECT_NE(failing.err.find("morvanic-benchmark: warning: not comparable: n3 \""),
+              std::string::npos);
+    EXPECT_NE(failing.err.find("node-3.json\" not-comparable: instruction set x86-64-v4 where "
+                               "the baseline ran x86-64-v3\n"),
+              std::string::npos);
     EXPECT_EQ(failing.err.find("fails: alpha"), std::string::npos);
 
+    // Grouped by processor model, n3 (a model of its own) is its own reference.
+    request.group_by = "model";
     request.fail_below = 0.3; // the slow machine is at 0.37
     EXPECT_EQ(draw(request).status, 0);
     request.fail_below = 0.4;
@@ -387,6 +410,71 @@ TEST_F(FleetCommand, AMachineBelowTheRatioIsNamedAndGivesStatusOne) {
     EXPECT_NE(optimized.err.find("their optimized score is below 0.4 x"), std::string::npos);
 }
 
+// Files the real program wrote (tests/data/fleet-real/make-files.sh): short Full runs of a
+// pretend Slurm fleet with 2 threads, one with 1 thread, one at the baseline instruction set,
+// one of the Workstation plan, one under real contention, and an earlier run of n1. They were
+// made on a busy shared machine, so every run warns of contention and the comparable scores
+// spread widely (0.51 to 2.10 of their median); the contended n7 is the lowest.
+TEST_F(FleetCommand, RealRunsLandInTheirVerdicts) {
+    const std::filesystem::path real = fleet_data / "fleet-real";
+    fleet_request request = request_for({real.string()});
+    request.fail_below = 0.6;
+    request.previous_inputs = {(real / "n1-earlier.json").string()};
+    request.verdict_file = path_of("verdicts.json");
+    const outcome result = draw(request);
+    EXPECT_EQ(result.status, 1) << result.err;
+
+    const nlohmann::json document =
+        nlohmann::json::parse(read_file(directory / "verdicts.json", true));
+    std::map<std::string, nlohmann::json> by_file;
+    for (const nlohmann::json& machine : document["machines"]) {
+        by_file[std::filesystem::path(machine["file"].get<std::string>()).filename().string()] =
+            machine;
+    }
+    const struct {
+        const char* file;
+        const char* verdict;
+        bool fails;
+        const char* first_reason; // "": none, or one that does not matter here
+    } expected[] = {
+        {"n1.json", "pass", false, ""},
+        {"n1-earlier.json", "superseded", false, "superseded by "},
+        {"n2.json", "no-previous", false, "no earlier result of this machine"},
+        {"n3.json", "no-previous", false, "no earlier result of this machine"},
+        {"n4-one-thread.json", "not-comparable", true, "1 thread where the others ran 2"},
+        {"n5-baseline-isa.json", "not-comparable", true,
+         "instruction set x86-64 where the others ran x86-64-v4"},
+        {"n6-workstation.json", "not-comparable", true,
+         "Workstation plan where the others ran Full"},
+        {"n7-contended.json", "below", true, "ratio "},
+    };
+    ASSERT_EQ(by_file.size(), std::size(expected));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.file);
+        const nlohmann::json& machine = by_file[e.file];
+        EXPECT_EQ(machine["verdict"], e.verdict);
+        EXPECT_EQ(machine["fails"], e.fails);
+        const std::vector<std::string> reasons = machine["reasons"];
+        if (*e.first_reason != '\0') {
+            ASSERT_FALSE(reasons.empty());
+            EXPECT_EQ(reasons[0].rfind(e.first_reason, 0), 0u) << reasons[0];
+        }
+    }
+    // n1 against its own earlier run; the contended run's warnings by their recorded kind.
+    EXPECT_EQ(by_file["n1.json"]["previous"]["file"], (real / "n1-earlier.json").string());
+    EXPECT_TRUE(by_file["n1.json"]["previous"]["ratio"].is_number());
+    // Short runs of the Full plan (-t 0.01 --mode full) have scores.
+    EXPECT_GT(by_file["n1.json"]["score"].get<double>(), 0.0);
+    const std::vector<std::string> contended = by_file["n7-contended.json"]["reasons"];
+    EXPECT_NE(contended.back().find("contention x4"), std::string::npos) << contended.back();
+    EXPECT_EQ(by_file["n7-contended.json"]["group"],
+              by_file["n1.json"]["group"]); // one processor model
+    // The differences are named on standard error too, and the table shows the marks.
+    EXPECT_NE(result.err.find("warning: not comparable: n4 \""), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("warning: superseded \""), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("not comparable"), std::string::npos);
+}
+
 TEST_F(FleetCommand, AReportThatCannotBeWrittenIsStatusOne) {
     fleet_request request = request_for({(fleet_data / "fleet").string()});
     request.report_name = path_of("no-such-directory/fleet");
@@ -394,6 +482,19 @@ TEST_F(FleetCommand, AReportThatCannotBeWrittenIsStatusOne) {
     scratch_file err;
     EXPECT_EQ(draw_fleet_report(request, out.get(), err.get()), 1);
     EXPECT_NE(err.contents().find("cannot write report"), std::string::npos);
+
+    // A verdict file where no file can be written is found before any file is read, and a
+    // verdict file that is one of the reports is refused.
+    request.report_name = path_of("fleet");
+    request.verdict_file = path_of("no-such-directory/verdicts.json");
+    scratch_file err2;
+    EXPECT_EQ(draw_fleet_report(request, out.get(), err2.get()), 1);
+    EXPECT_NE(err2.contents().find("verdicts.json"), std::string::npos);
+    request.verdict_file = path_of("fleet.txt");
+    scratch_file err3;
+    EXPECT_EQ(draw_fleet_report(request, out.get(), err3.get()), 2);
+    EXPECT_NE(err3.contents().find("are the same file"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path_of("fleet.html")));
 }
 
 TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
@@ -420,6 +521,23 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
         {{"--fail-below", "0.9"}, parse_action::bad_input, "options --baseline, --fail-below"},
         {{"--baseline", "b.json", "-t", "1"}, parse_action::bad_input, "options --baseline"},
         {{"--report", "d", "--fail-below", "1e-1"}, parse_action::fleet_report, ""},
+        {{"--report", "d", "--group-by", "cpu"},
+         parse_action::bad_input,
+         "option --group-by needs model, partition or none"},
+        {{"--report", "d", "--previous"},
+         parse_action::bad_input,
+         "option --previous needs results files"},
+        {{"--report", "d", "--previous", "-o", "r"},
+         parse_action::bad_input,
+         "option --previous needs results files"},
+        {{"--report", "d", "--fail-below-previous", "0"},
+         parse_action::bad_input,
+         "option --fail-below-previous needs a ratio above 0"},
+        {{"--report", "d", "--verdict", "out/"},
+         parse_action::bad_input,
+         "option --verdict needs a file name"},
+        {{"--verdict", "v.json"}, parse_action::bad_input, "options --baseline, --fail-below"},
+        {{"--previous", "old", "-t", "1"}, parse_action::bad_input, "options --baseline"},
     };
     for (const option_case& c : cases) {
         std::vector<const char*> argv = {"morvanic-benchmark"};
@@ -443,8 +561,17 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
                           "--fail-on",
                           "optimized",
                           "--fail-below",
-                          "0.95"};
-    const parse_outcome outcome = parse_options(14, argv);
+                          "0.95",
+                          "--previous",
+                          "old",
+                          "older.json",
+                          "--group-by",
+                          "partition",
+                          "--fail-below-previous",
+                          "0.9",
+                          "--verdict",
+                          "v.json"};
+    const parse_outcome outcome = parse_options(23, argv);
     ASSERT_EQ(outcome.action, parse_action::fleet_report);
     EXPECT_EQ(outcome.report_inputs, (std::vector<const char*>{argv[4], argv[5]}));
     EXPECT_STREQ(outcome.params.report_name, "fleet");
@@ -452,4 +579,8 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
     EXPECT_STREQ(outcome.fleet_baseline, "base.json");
     EXPECT_TRUE(outcome.fail_on_optimized);
     EXPECT_DOUBLE_EQ(outcome.fail_below, 0.95);
+    EXPECT_EQ(outcome.previous_inputs, (std::vector<const char*>{argv[15], argv[16]}));
+    EXPECT_STREQ(outcome.group_by, "partition");
+    EXPECT_DOUBLE_EQ(outcome.fail_below_previous, 0.9);
+    EXPECT_STREQ(outcome.verdict_file, "v.json");
 }

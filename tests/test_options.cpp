@@ -33,6 +33,21 @@ TEST(Options, ParsesEachCaseOfTheTable) {
         {{"-t", "2"}, "morvanic-benchmark-report", 2.0, MODE_MANUAL, 0, nullptr},
         {{"-t", "2", "-w"}, "morvanic-benchmark-report", 2.0, MODE_WORKSTATION, 0, nullptr},
         {{"-w", "-t", "2"}, "morvanic-benchmark-report", 2.0, MODE_MANUAL, 0, nullptr},
+        // --mode names the plan; like -t and -w, the later one wins.
+        {{"-t", "0.1", "--mode", "full"}, "morvanic-benchmark-report", 0.1, MODE_FULL, 0, nullptr},
+        {{"--mode", "full", "-t", "0.1"},
+         "morvanic-benchmark-report",
+         0.1,
+         MODE_MANUAL,
+         0,
+         nullptr},
+        {{"-t", "0.1", "--mode", "workstation"},
+         "morvanic-benchmark-report",
+         0.1,
+         MODE_WORKSTATION,
+         0,
+         nullptr},
+        {{"-w", "--mode", "manual"}, "morvanic-benchmark-report", 0.5, MODE_MANUAL, 0, nullptr},
         {{"-j", "3"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 3, nullptr},
         {{"-j", "0"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
         {{"-j", "many"}, "morvanic-benchmark-report", 0.5, MODE_FULL, 0, nullptr},
@@ -135,6 +150,9 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--isa", ""}, "--isa"},
         {{"--results-dir"}, "--results-dir"},
         {{"--results-dir", ""}, "--results-dir"},
+        {{"--mode"}, "--mode"},
+        {{"--mode", "Full"}, "--mode"},
+        {{"--mode", "quick"}, "--mode"},
     };
     for (const bad_case& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};
@@ -253,6 +271,10 @@ std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
     for (const char* input : outcome.report_inputs) {
         inputs += text(input) + ";";
     }
+    std::string previous;
+    for (const char* input : outcome.previous_inputs) {
+        previous += text(input) + ";";
+    }
     return {
         {"action", std::to_string(static_cast<int>(outcome.action))},
         {"report_name", text(p.report_name)},
@@ -273,6 +295,10 @@ std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
         {"fleet_baseline", text(outcome.fleet_baseline)},
         {"fail_below", std::to_string(outcome.fail_below)},
         {"fail_on_optimized", std::to_string(outcome.fail_on_optimized)},
+        {"group_by", text(outcome.group_by)},
+        {"previous_inputs", previous},
+        {"fail_below_previous", std::to_string(outcome.fail_below_previous)},
+        {"verdict_file", text(outcome.verdict_file)},
         {"ignored_from", std::to_string(outcome.ignored_from)},
     };
 }
@@ -305,6 +331,11 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
         {"--baseline", {"a.json"}, {"fleet_baseline"}},
         {"--fail-below", {"0.9"}, {"fail_below"}},
         {"--fail-on", {"optimized"}, {"fail_on_optimized"}},
+        {"--mode", {"workstation"}, {"execution_mode"}},
+        {"--group-by", {"partition"}, {"group_by"}},
+        {"--previous", {"old", "older.json"}, {"previous_inputs"}},
+        {"--fail-below-previous", {"0.9"}, {"fail_below_previous"}},
+        {"--verdict", {"v.json"}, {"verdict_file"}},
     };
     std::set<std::string> tested;
     for (const auto& c : cases) {
@@ -355,6 +386,7 @@ TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
               "option --compare needs two results files: <baseline> <new>");
     EXPECT_EQ(error_for({"--report", "-w"}), "option --report needs results files or directories");
     EXPECT_EQ(error_for({"--fail-on", "overall"}),
-              "options --baseline, --fail-below and --fail-on need --report");
+              "options --baseline, --fail-below, --fail-on, --group-by, --previous, "
+              "--fail-below-previous and --verdict need --report");
     EXPECT_EQ(error_for({"-t"}), "option -t needs a value");
 }

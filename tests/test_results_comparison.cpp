@@ -136,6 +136,9 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
     json changed = results_document(150.0);
     changed["machine"]["cpu"] = "Other CPU";
     changed["program"]["version"] = "3.1.0";
+    changed["program"]["optimized_instruction_set"] = "x86-64";
+    changed["machine"]["logical_processors"] = 2;
+    changed["run"]["repetitions"] = 3; // weighed by the spreads, not a doubt
     changed["run"]["mode"] = "Full";
     changed["run"]["time_per_kernel"] = 0.25;
     changed["run"]["thread_count"] = 4;
@@ -149,9 +152,11 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
     const std::string expected_warnings =
         "Warning: the processors differ: \"Test CPU\" (baseline), \"Other CPU\" (new)\n"
         "Warning: the program versions differ: 3.0.0 (baseline), 3.1.0 (new)\n"
+        "Warning: the instruction-set levels differ: unknown (baseline), x86-64 (new)\n"
         "Warning: the modes differ: Manual (baseline), Full (new)\n"
         "Warning: the times per kernel differ: 0.5 s (baseline), 0.25 s (new)\n"
         "Warning: the thread counts differ: 1 (baseline), 4 (new)\n"
+        "Warning: the logical processors differ: unknown (baseline), 2 (new)\n"
         "Warning: the cross-check of the kernel instances did not pass in \"" +
         current +
         "\" (failed)\n"

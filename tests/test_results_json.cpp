@@ -3,6 +3,7 @@
 
 #include "benchmark/benchmark_object.h"
 #include "benchmark/statistics.h"
+#include "records/warning_kinds.h"
 #include "report/results_file.h"
 
 #include <gtest/gtest.h>
@@ -182,10 +183,12 @@ run_record full_record(bool repeated) {
         record.repetitions.push_back(full_repetition(0.9, "08:33 17/12/2026"));
         record.repetitions.push_back(full_repetition(1.1, "08:34 17/12/2026"));
         record.repetitions[2].warnings = {"a doubt"};
+        record.repetitions[2].warning_kinds = {WARNING_SPEED_CHANGE};
         record.warnings = {"repetition 3/3: a doubt"};
+        record.warning_kinds = {WARNING_SPEED_CHANGE};
         record.repeated = true;
         // A task of a Slurm job array: every fact the scheduler can give.
-        record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64};
+        record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64, "fat"};
         record.median_repetition = median_of(record.repetitions);
         record.spread = spread_over(record.repetitions);
     }
@@ -225,6 +228,46 @@ TEST(ResultsFile, WhatTheFileDoesNotHoldReadsBackAsTheDefaults) {
     const run_record read = read_back(record);
     EXPECT_EQ(read.given.comment, record.used.comment);
     EXPECT_EQ(read.machine, record.machine);
+}
+
+// Every warning has its kind in the file. A file written before kinds were recorded (3.0.0)
+// gives each warning the kind its words name; a kind a later version adds reads as "other".
+TEST(ResultsFile, WarningKindsAreReadFromTheFileAndFromTheWordsOfOlderFiles) {
+    run_record record = full_record(false);
+    const std::vector<std::string> texts = {
+        "Single core | Optimized: other programs held the processor for 38 % of this job; its "
+        "score is too low by about as much",
+        "Multi core | Non optimized: the processor's speed changed by -15 % during the job (a "
+        "fixed chain of operations took 20.5 ms of processor time before it and 24.0 ms after "
+        "it); its score may be off by as much",
+        "the time per kernel (0.01 s) is shorter than 20 steps of the suite's clock (1 ms "
+        "each): the kernel runs are timed too coarsely for exact rates",
+        "Manual | Non optimized: the rate of kernels 3 and 7 is not finite and positive",
+        "a warning of a later version"};
+    const std::vector<int> kinds = {WARNING_CONTENTION, WARNING_SPEED_CHANGE, WARNING_SHORT_TIME,
+                                    WARNING_RATE_NOT_FINITE, WARNING_OTHER};
+    record.warnings = record.repetitions[0].warnings = texts;
+    record.warning_kinds = record.repetitions[0].warning_kinds = kinds;
+    nlohmann::json document = nlohmann::json::parse(results_json_text(record));
+    EXPECT_EQ(
+        document["run"]["warning_kinds"],
+        nlohmann::json({"contention", "speed change", "short time", "rate not finite", "other"}));
+
+    // The kind as the file says, whatever the text: the text is never matched then.
+    record.warning_kinds[0] = record.repetitions[0].warning_kinds[0] = WARNING_SHORT_TIME;
+    document["run"]["warning_kinds"][0] = "short time";
+    document["run"]["warning_kinds"][4] = "a kind of a later version";
+    std::string error;
+    std::optional<run_record> read = parse_results_json(document.dump(), &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(read->warning_kinds, record.warning_kinds);
+    EXPECT_EQ(read->median().warning_kinds, record.warning_kinds);
+
+    document["run"].erase("warning_kinds");
+    read = parse_results_json(document.dump(), &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(read->warning_kinds, kinds);
+    EXPECT_EQ(read->median().warning_kinds, kinds);
 }
 
 TEST(ResultsFile, ValuesThatAreNotFiniteReadBackAsNotANumber) {

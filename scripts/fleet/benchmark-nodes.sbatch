@@ -4,8 +4,9 @@
 #
 #   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch results/ [program options]
 #
-# e.g. "results/ -t 0.2 --repeat 3". Each node runs the program once with -j set to the
-# processors Slurm gave the job there, --no-progress and --results-dir <directory>; options
+# e.g. "results/ -t 0.2 --mode full --repeat 3" (-t alone is Manual mode, which has no
+# scores). Each node runs the program once with -j set to the processors Slurm gave the job
+# there, --no-progress and --results-dir <directory>; options
 # after the directory come later and so take precedence (-j too). The program is
 # "morvanic-benchmark" on PATH, or the one $MORVANIC_BENCHMARK names.
 #

@@ -1,0 +1,113 @@
+#include "fleet/fleet_verdict_file.h"
+
+#include "benchmark/engine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A number, or null where there is none.
+json number_or_null(double value) {
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+json text_or_null(const std::string& text) {
+    return text.empty() ? json(nullptr) : json(text);
+}
+
+const char* grouping_name(fleet_grouping grouping) {
+    switch (grouping) {
+    case fleet_grouping::partition:
+        return "partition";
+    case fleet_grouping::none:
+        return "none";
+    case fleet_grouping::model:
+        break;
+    }
+    return "model";
+}
+
+const char* measure_key(fleet_measure measure) {
+    switch (measure) {
+    case fleet_measure::optimized:
+        return "optimized";
+    case fleet_measure::manual:
+        return "manual";
+    case fleet_measure::overall:
+        break;
+    }
+    return "overall";
+}
+
+json machine_json(const fleet_summary& summary, const machine_verdict& machine) {
+    json out;
+    const fleet_entry* entry = machine.entry;
+    out["label"] = machine.label;
+    out["node"] = entry != nullptr ? text_or_null(entry->node) : json(nullptr);
+    out["host"] = entry != nullptr ? text_or_null(entry->host) : json(nullptr);
+    out["file"] = machine.file_name;
+    const bool grouped = machine.reference != reference_kind::none;
+    out["group"] = grouped ? json(summary.verdicts.groups.at(machine.group).name) : json(nullptr);
+    out["reference"] = machine.reference == reference_kind::median     ? json("median")
+                       : machine.reference == reference_kind::baseline ? json("baseline")
+                                                                       : json(nullptr);
+    out["score"] = number_or_null(machine.score);
+    out["reference_score"] = number_or_null(machine.reference_score);
+    out["ratio"] = number_or_null(machine.ratio);
+    if (machine.previous) {
+        out["previous"] = {{"file", machine.previous->entry->file_name},
+                           {"score", number_or_null(machine.previous->score)},
+                           {"ratio", number_or_null(machine.previous->ratio)}};
+    } else {
+        out["previous"] = nullptr;
+    }
+    out["verdict"] = verdict_name(machine.verdict);
+    out["fails"] = machine.fails;
+    out["reasons"] = machine.reasons;
+    out["start_time"] = entry != nullptr ? text_or_null(entry->start_time) : json(nullptr);
+    out["superseded_by"] =
+        machine.superseded_by != nullptr ? json(machine.superseded_by->file_name) : json(nullptr);
+    return out;
+}
+
+} // namespace
+
+std::string fleet_verdict_json(const fleet_summary& summary, const std::string& baseline_file) {
+    const fleet_settings& settings = summary.settings;
+    json document;
+    document["schema_version"] = VERDICT_SCHEMA_VERSION;
+    document["program"] = {{"name", "morvanic-benchmark"},
+                           {"version", benchmark_get_build().version}};
+    document["settings"] = {
+        {"fail_below", settings.fail_below > 0.0 ? json(settings.fail_below) : json(nullptr)},
+        {"fail_below_previous",
+         settings.fail_below_previous > 0.0 ? json(settings.fail_below_previous) : json(nullptr)},
+        {"fail_on", measure_key(summary.settings.measure)},
+        {"group_by", grouping_name(settings.grouping)},
+        {"baseline", text_or_null(baseline_file)},
+    };
+    document["failed"] = summary.verdicts.failed;
+    json counts;
+    counts["machines"] = summary.verdicts.machines.size();
+    for (int kind = 0; kind < VERDICT_KIND_COUNT; ++kind) {
+        counts[verdict_name(static_cast<verdict_kind>(kind))] = summary.verdicts.counts[kind];
+    }
+    document["counts"] = counts;
+    json machines = json::array();
+    // The machines that count in report order, then the superseded and unusable files.
+    for (const machine_standing& machine : summary.machines) {
+        machines.push_back(machine_json(summary, verdict_of(summary, machine)));
+    }
+    for (const machine_verdict& machine : summary.verdicts.machines) {
+        if (machine.entry == nullptr || machine.verdict == verdict_kind::superseded) {
+            machines.push_back(machine_json(summary, machine));
+        }
+    }
+    document["machines"] = std::move(machines);
+    // Texts from files that are not valid UTF-8 are written with U+FFFD.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,377 @@
+#include "fleet/fleet_verdicts.h"
+
+#include "fleet/robust_statistics.h"
+#include "records/warning_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool positive(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+double ratio_of(double value, double reference) {
+    return positive(value) && positive(reference) ? value / reference : NaN;
+}
+
+std::string ratio_words(double ratio) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
+std::string threshold_words(double threshold) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", threshold);
+    return text;
+}
+
+std::string group_name(const fleet_entry& entry, fleet_grouping grouping) {
+    switch (grouping) {
+    case fleet_grouping::model:
+        return entry.processor.empty() ? "unknown processor" : entry.processor;
+    case fleet_grouping::partition:
+        return entry.partition.empty() ? "no partition" : entry.partition;
+    case fleet_grouping::none:
+        break;
+    }
+    return "all";
+}
+
+// Whether a started after b: ISO 8601 UTC texts order as their times; a file without a start
+// time is older than any with one, and among equal times the later file name counts.
+bool newer(const fleet_entry& a, const fleet_entry& b) {
+    if (a.start_time != b.start_time) {
+        return a.start_time > b.start_time;
+    }
+    return a.file_name > b.file_name;
+}
+
+// The settings most machines of the group ran; among equally many, those of the machine
+// first in label and file order, so that the reference does not depend on file order.
+comparable_settings usual_settings(const std::vector<const fleet_entry*>& members) {
+    std::vector<const fleet_entry*> ordered = members;
+    std::sort(ordered.begin(), ordered.end(), [](const fleet_entry* a, const fleet_entry* b) {
+        return a->label != b->label ? a->label < b->label : a->file_name < b->file_name;
+    });
+    const comparable_settings* best = nullptr;
+    std::size_t best_count = 0;
+    for (const fleet_entry* candidate : ordered) {
+        const std::size_t count = static_cast<std::size_t>(
+            std::count_if(ordered.begin(), ordered.end(), [&](const fleet_entry* other) {
+                return other->settings == candidate->settings;
+            }));
+        if (count > best_count) {
+            best = &candidate->settings;
+            best_count = count;
+        }
+    }
+    return best != nullptr ? *best : comparable_settings{};
+}
+
+struct judging {
+    const std::vector<fleet_entry>& entries;
+    const std::vector<fleet_entry>& previous;
+    const verdict_rules& rules;
+    fleet_verdicts& verdicts;
+
+    // The newest earlier result of the machine in --previous: same identity, started before.
+    const fleet_entry* previous_of(const fleet_entry& entry) const {
+        const std::string identity = machine_identity(entry);
+        const fleet_entry* found = nullptr;
+        for (const fleet_entry& earlier : previous) {
+            if (identity.empty() || machine_identity(earlier) != identity ||
+                !(earlier.start_time < entry.start_time) || earlier.file_name == entry.file_name) {
+                continue;
+            }
+            if (found == nullptr || newer(earlier, *found)) {
+                found = &earlier;
+            }
+        }
+        return found;
+    }
+
+    void judge_previous(machine_verdict& machine) const {
+        const fleet_entry* earlier = previous_of(*machine.entry);
+        if (earlier == nullptr) {
+            return;
+        }
+        previous_standing standing;
+        standing.entry = earlier;
+        standing.score = measured_score(*earlier, verdicts.measure).value;
+        standing.differences = settings_differences(machine.entry->settings, earlier->settings);
+        standing.ratio =
+            standing.differences.empty() ? ratio_of(machine.score, standing.score) : NaN;
+        machine.previous = std::move(standing);
+    }
+
+    // The verdict from what was found, the strongest first.
+    void settle(machine_verdict& machine) const {
+        const bool asked_below = rules.fail_below > 0.0;
+        const bool asked_previous = rules.fail_below_previous > 0.0;
+        const char* measure = verdicts.measure == fleet_measure::overall     ? "overall result"
+                              : verdicts.measure == fleet_measure::optimized ? "optimized score"
+                                                                             : "Manual score";
+        const std::string whose =
+            machine.reference == reference_kind::baseline ? "the baseline" : "the others";
+        for (const settings_difference& difference : machine.differences) {
+            machine.reasons.push_back(difference_in_words(difference, whose));
+        }
+        // A machine that ran differently is never called below: that is its own verdict.
+        const bool below =
+            asked_below && machine.differences.empty() && !(machine.ratio >= rules.fail_below);
+        if (below) {
+            machine.reasons.push_back(std::isfinite(machine.ratio)
+                                          ? "ratio " + ratio_words(machine.ratio) + " below " +
+                                                threshold_words(rules.fail_below)
+                                          : "no " + std::string(measure) + " to compare");
+        }
+        bool previous_differs = false;
+        bool below_previous = false;
+        if (machine.previous) {
+            const previous_standing& previous = *machine.previous;
+            for (const settings_difference& difference : previous.differences) {
+                machine.reasons.push_back("against its earlier result: " +
+                                          difference_in_words(difference, "the earlier run"));
+            }
+            previous_differs = !previous.differences.empty();
+            below_previous = asked_previous && !previous_differs &&
+                             !(previous.ratio >= rules.fail_below_previous);
+            if (below_previous) {
+                machine.reasons.push_back(std::isfinite(previous.ratio)
+                                              ? "ratio " + ratio_words(previous.ratio) +
+                                                    " to its earlier result, below " +
+                                                    threshold_words(rules.fail_below_previous)
+                                              : "no " + std::string(measure) +
+                                                    " to compare with its earlier result");
+            }
+        } else if (rules.previous_given) {
+            machine.reasons.push_back("no earlier result of this machine");
+        }
+        if (machine.outlier) {
+            machine.reasons.push_back("an outlier: more than 3 x 1.4826 x MAD from the median of "
+                                      "its group's comparable machines");
+        }
+        if (const std::string warnings = warning_kinds(*machine.entry); !warnings.empty()) {
+            machine.reasons.push_back("warnings: " + warnings);
+        }
+
+        if (!machine.differences.empty() || (previous_differs && asked_previous)) {
+            machine.verdict = verdict_kind::not_comparable;
+            // Asked whether every machine is fast enough, a machine that cannot show it fails.
+            machine.fails = asked_below || asked_previous;
+        } else if (below) {
+            machine.verdict = verdict_kind::below;
+            machine.fails = true;
+        } else if (below_previous) {
+            machine.verdict = verdict_kind::below_previous;
+            machine.fails = true;
+        } else if (rules.previous_given && !machine.previous) {
+            machine.verdict = verdict_kind::no_previous;
+        } else {
+            machine.verdict = verdict_kind::pass;
+        }
+    }
+
+    void judge_group(const std::string& name, const std::vector<std::size_t>& members) {
+        fleet_group group;
+        group.name = name;
+        std::vector<const fleet_entry*> entries_of_group;
+        for (std::size_t index : members) {
+            entries_of_group.push_back(verdicts.machines[index].entry);
+        }
+        const fleet_entry* baseline = rules.baseline;
+        const bool has_baseline =
+            baseline != nullptr && (rules.grouping == fleet_grouping::none ||
+                                    group_name(*baseline, rules.grouping) == name);
+        group.reference = has_baseline ? reference_kind::baseline : reference_kind::median;
+        group.settings = has_baseline ? baseline->settings : usual_settings(entries_of_group);
+        std::vector<double> overall, optimized, manual, measured;
+        for (const fleet_entry* entry : entries_of_group) {
+            if (entry->settings == group.settings) {
+                ++group.comparable;
+                overall.push_back(entry->overall.value);
+                optimized.push_back(entry->optimized.value);
+                manual.push_back(entry->manual.value);
+                measured.push_back(measured_score(*entry, verdicts.measure).value);
+            }
+        }
+        if (has_baseline) {
+            group.reference_overall = baseline->overall.value;
+            group.reference_optimized = baseline->optimized.value;
+            group.reference_manual = baseline->manual.value;
+        } else {
+            group.reference_overall = finite_median(overall);
+            group.reference_optimized = finite_median(optimized);
+            group.reference_manual = finite_median(manual);
+        }
+        const double median = finite_median(measured);
+        const double deviation = median_absolute_deviation(measured, median);
+        const double reference =
+            verdicts.measure == fleet_measure::overall     ? group.reference_overall
+            : verdicts.measure == fleet_measure::optimized ? group.reference_optimized
+                                                           : group.reference_manual;
+        const std::size_t group_index = verdicts.groups.size();
+        verdicts.groups.push_back(group);
+        for (std::size_t index : members) {
+            machine_verdict& machine = verdicts.machines[index];
+            const fleet_entry& entry = *machine.entry;
+            machine.group = group_index;
+            machine.reference = group.reference;
+            machine.reference_score = reference;
+            machine.ratio = ratio_of(machine.score, reference);
+            machine.differences = settings_differences(entry.settings, group.settings);
+            machine.outlier = machine.differences.empty() && std::isfinite(machine.score) &&
+                              is_outlier(machine.score, median, deviation);
+            judge_previous(machine);
+            settle(machine);
+        }
+    }
+};
+
+} // namespace
+
+std::string warning_kinds(const fleet_entry& entry) {
+    // By the kinds the file records (or its reader gave by the words of an older file), in
+    // the order of first appearance.
+    std::vector<std::pair<int, int>> counts;
+    for (int kind : entry.warning_kinds) {
+        kind = kind >= 0 && kind < WARNING_KIND_COUNT ? kind : WARNING_OTHER;
+        auto found = std::find_if(counts.begin(), counts.end(),
+                                  [&](const auto& counted) { return counted.first == kind; });
+        if (found == counts.end()) {
+            counts.emplace_back(kind, 1);
+        } else {
+            ++found->second;
+        }
+    }
+    std::string text;
+    for (const auto& [kind, count] : counts) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += warning_kind_names[kind];
+        if (count > 1) {
+            text += " x" + std::to_string(count);
+        }
+    }
+    return text;
+}
+
+const char* verdict_name(verdict_kind kind) {
+    static const char* const names[VERDICT_KIND_COUNT] = {
+        "pass",       "below",    "below-previous", "not-comparable",
+        "superseded", "unusable", "no-previous"};
+    return names[static_cast<int>(kind)];
+}
+
+std::string machine_identity(const fleet_entry& entry) {
+    if (!entry.node.empty()) {
+        return "node " + entry.node;
+    }
+    return entry.host.empty() ? "" : "host " + entry.host;
+}
+
+const fleet_score& measured_score(const fleet_entry& entry, fleet_measure measure) {
+    switch (measure) {
+    case fleet_measure::optimized:
+        return entry.optimized;
+    case fleet_measure::manual:
+        return entry.manual;
+    case fleet_measure::overall:
+        break;
+    }
+    return entry.overall;
+}
+
+fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
+                           const std::vector<unusable_file>& unusable,
+                           const std::vector<fleet_entry>& previous, const verdict_rules& rules) {
+    fleet_verdicts verdicts;
+
+    // One file per machine: the newest start counts.
+    std::map<std::string, const fleet_entry*> newest;
+    for (const fleet_entry& entry : entries) {
+        const std::string identity = machine_identity(entry);
+        if (identity.empty()) {
+            continue;
+        }
+        const fleet_entry*& found = newest[identity];
+        if (found == nullptr || newer(entry, *found)) {
+            found = &entry;
+        }
+    }
+    std::vector<const fleet_entry*> counted;
+    std::vector<machine_verdict> superseded;
+    for (const fleet_entry& entry : entries) {
+        const std::string identity = machine_identity(entry);
+        const fleet_entry* winner = identity.empty() ? &entry : newest[identity];
+        if (winner == &entry) {
+            counted.push_back(&entry);
+            continue;
+        }
+        machine_verdict machine;
+        machine.entry = &entry;
+        machine.label = entry.label;
+        machine.file_name = entry.file_name;
+        machine.score = NaN;
+        machine.reference_score = machine.ratio = NaN;
+        machine.superseded_by = winner;
+        machine.verdict = verdict_kind::superseded;
+        machine.reasons.push_back("superseded by " + winner->file_name + " (started " +
+                                  winner->start_time + ")");
+        superseded.push_back(std::move(machine));
+    }
+
+    // A fleet of Manual runs only is ranked by the Manual job's score, its only one.
+    verdicts.measure = rules.measure;
+    if (!counted.empty() && std::all_of(counted.begin(), counted.end(), [](const fleet_entry* e) {
+            return e->settings.execution_mode == MODE_MANUAL;
+        })) {
+        verdicts.measure = fleet_measure::manual;
+    }
+
+    std::vector<std::string> group_order;
+    std::map<std::string, std::vector<std::size_t>> groups;
+    for (const fleet_entry* entry : counted) {
+        machine_verdict machine;
+        machine.entry = entry;
+        machine.label = entry->label;
+        machine.file_name = entry->file_name;
+        machine.score = measured_score(*entry, verdicts.measure).value;
+        const std::string name = group_name(*entry, rules.grouping);
+        if (groups.find(name) == groups.end()) {
+            group_order.push_back(name);
+        }
+        groups[name].push_back(verdicts.machines.size());
+        verdicts.machines.push_back(std::move(machine));
+    }
+    judging judge{entries, previous, rules, verdicts};
+    for (const std::string& name : group_order) {
+        judge.judge_group(name, groups[name]);
+    }
+    for (machine_verdict& machine : superseded) {
+        verdicts.machines.push_back(std::move(machine));
+    }
+    for (const unusable_file& file : unusable) {
+        machine_verdict machine;
+        machine.label = file.file_name;
+        machine.file_name = file.file_name;
+        machine.score = machine.reference_score = machine.ratio = NaN;
+        machine.verdict = verdict_kind::unusable;
+        machine.reasons.push_back(file.reason);
+        verdicts.machines.push_back(std::move(machine));
+    }
+    for (const machine_verdict& machine : verdicts.machines) {
+        ++verdicts.counts[static_cast<int>(machine.verdict)];
+        verdicts.failed = verdicts.failed || machine.fails;
+    }
+    return verdicts;
+}

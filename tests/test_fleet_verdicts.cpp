@@ -1,0 +1,289 @@
+// The fleet report's verdicts: one file per machine, one reference per kind of machine,
+// results compared only with results of the same settings, each machine against its own past,
+// fleets of Manual runs, and the verdict file that scripts read.
+
+#include "fleet/fleet_statistics.h"
+#include "fleet/fleet_verdict_file.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A node of the usual fleet: Full plan, 2 threads on 2 logical processors, version 3.0.0.
+fleet_entry node(const std::string& name, double overall, const std::string& start,
+                 const std::string& processor = "Model A") {
+    fleet_entry entry;
+    entry.label = entry.node = name;
+    entry.file_name = name + "-" + start + ".json";
+    entry.start_time = start;
+    entry.processor = processor;
+    entry.overall.value = overall;
+    entry.optimized.value = 3.0 * overall;
+    entry.manual.value = NAN;
+    entry.settings.version = "3.0.0";
+    entry.settings.optimized_isa = "x86-64-v3";
+    entry.settings.execution_mode = MODE_FULL;
+    entry.settings.time_per_kernel = 0.5;
+    entry.settings.thread_count = 2;
+    entry.settings.job_threads = "Single core 1, Multi core 2";
+    entry.settings.logical_processors = 2;
+    return entry;
+}
+
+const machine_verdict& verdict_named(const fleet_summary& summary, const std::string& file) {
+    for (const machine_verdict& verdict : summary.verdicts.machines) {
+        if (verdict.file_name == file) {
+            return verdict;
+        }
+    }
+    ADD_FAILURE() << "no verdict for " << file;
+    static const machine_verdict none;
+    return none;
+}
+
+std::map<std::string, std::string> verdicts_by_file(const fleet_summary& summary) {
+    std::map<std::string, std::string> verdicts;
+    for (const machine_verdict& verdict : summary.verdicts.machines) {
+        verdicts[verdict.file_name] = verdict_name(verdict.verdict);
+    }
+    return verdicts;
+}
+
+} // namespace
+
+TEST(FleetVerdicts, TheNewestFileOfAMachineCountsAndTheOthersAreSuperseded) {
+    std::vector<fleet_entry> entries = {
+        node("n1", 50.0, "2026-12-01T10:00:00Z"),  node("n1", 100.0, "2026-12-17T10:00:00Z"),
+        node("n2", 100.0, "2026-12-17T10:00:00Z"), node("", 100.0, "2026-12-17T10:00:00Z"),
+        node("", 100.0, "2026-12-17T11:00:00Z"),   node("", 100.0, "2026-12-17T12:00:00Z")};
+    // Two runs of one host outside Slurm, and a file that names no machine at all.
+    entries[3].host = entries[4].host = "ws1";
+    entries[3].label = entries[4].label = "ws1";
+    entries[5].label = "anonymous.json";
+    fleet_settings settings;
+    settings.fail_below = 0.9;
+    const fleet_summary summary = summarize_fleet(entries, settings);
+
+    EXPECT_EQ(summary.machines.size(), 4u); // n1, n2, ws1 and the file without a name
+    const machine_verdict& old = verdict_named(summary, entries[0].file_name);
+    EXPECT_EQ(old.verdict, verdict_kind::superseded);
+    EXPECT_FALSE(old.fails);
+    ASSERT_NE(old.superseded_by, nullptr);
+    EXPECT_EQ(old.superseded_by->file_name, entries[1].file_name);
+    EXPECT_EQ(verdict_named(summary, entries[3].file_name).verdict, verdict_kind::superseded);
+    // The old, slow file of n1 neither fails nor moves the median.
+    EXPECT_EQ(verdict_named(summary, entries[1].file_name).verdict, verdict_kind::pass);
+    EXPECT_DOUBLE_EQ(summary.reference_overall, 100.0);
+    EXPECT_FALSE(summary.verdicts.failed);
+    EXPECT_EQ(summary.verdicts.counts[static_cast<int>(verdict_kind::superseded)], 2u);
+}
+
+TEST(FleetVerdicts, EachKindOfMachineHasItsOwnReference) {
+    std::vector<fleet_entry> entries;
+    for (int i = 0; i < 3; ++i) {
+        entries.push_back(node("a" + std::to_string(i), 100.0 + i, "t", "Model A"));
+        entries.push_back(node("b" + std::to_string(i), 50.0 + i, "t", "Model B"));
+        entries.back().partition = "slow";
+    }
+    for (int i = 0; i < 3; ++i) {
+        entries[2 * i].partition = "fast";
+    }
+    const struct {
+        fleet_grouping grouping;
+        std::size_t groups;
+        std::size_t failing; // below 0.9 of their reference
+    } cases[] = {
+        {fleet_grouping::model, 2, 0},
+        {fleet_grouping::partition, 2, 0},
+        {fleet_grouping::none, 1, 3}, // every node of the slower model is "below"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.grouping));
+        fleet_settings settings;
+        settings.fail_below = 0.9;
+        settings.grouping = c.grouping;
+        const fleet_summary summary = summarize_fleet(entries, settings);
+        EXPECT_EQ(summary.verdicts.groups.size(), c.groups);
+        EXPECT_EQ(machines_below(summary).size(), c.failing);
+    }
+    fleet_settings settings;
+    const fleet_summary summary = summarize_fleet(entries, settings);
+    EXPECT_EQ(summary.verdicts.groups[1].name, "Model B");
+    EXPECT_DOUBLE_EQ(summary.verdicts.groups[1].reference_overall, 51.0);
+    EXPECT_DOUBLE_EQ(verdict_named(summary, entries[1].file_name).ratio, 50.0 / 51.0);
+}
+
+TEST(FleetVerdicts, MachinesThatRanDifferentlyAreNotComparableAndNeverBelow) {
+    std::vector<fleet_entry> entries = {node("n1", 100.0, "t"), node("n2", 96.0, "t"),
+                                        node("n3", 104.0, "t"), node("n4", 30.0, "t"),
+                                        node("n5", 320.0, "t"), node("n6", 80.0, "t")};
+    entries[3].settings.thread_count = 1;
+    entries[3].settings.job_threads = "Single core 1";
+    entries[4].settings.thread_count = 64;
+    entries[5].settings.version = "2.9.0";
+    entries[5].settings.logical_processors = 1;
+    const std::map<int, std::vector<std::string>> reasons = {
+        {3, {"1 thread where the others ran 2"}},
+        {4, {"64 threads where the others ran 2"}},
+        {5,
+         {"version 2.9.0 where the others ran 3.0.0",
+          "1 logical processor where the others had 2"}}};
+
+    for (double fail_below : {0.0, 0.9}) {
+        SCOPED_TRACE(fail_below);
+        fleet_settings settings;
+        settings.fail_below = fail_below;
+        const fleet_summary summary = summarize_fleet(entries, settings);
+        // The median of the three comparable machines only; no outlier among the others.
+        EXPECT_DOUBLE_EQ(summary.reference_overall, 100.0);
+        for (const auto& [index, words] : reasons) {
+            const machine_verdict& verdict = verdict_named(summary, entries[index].file_name);
+            EXPECT_EQ(verdict.verdict, verdict_kind::not_comparable) << index;
+            EXPECT_EQ(verdict.fails, fail_below > 0.0) << index;
+            EXPECT_FALSE(verdict.outlier) << index;
+            EXPECT_EQ(
+                std::vector<std::string>(verdict.reasons.begin(),
+                                         verdict.reasons.begin() + static_cast<long>(words.size())),
+                words);
+        }
+        EXPECT_EQ(summary.verdicts.counts[static_cast<int>(verdict_kind::below)], 0u);
+    }
+
+    // Against a baseline, its settings are the reference's.
+    fleet_entry baseline = node("ref", 100.0, "t");
+    baseline.settings.version = "3.1.0";
+    fleet_settings settings;
+    settings.baseline = &baseline;
+    const fleet_summary summary = summarize_fleet({entries[0]}, settings);
+    EXPECT_EQ(verdict_named(summary, entries[0].file_name).reasons.at(0),
+              "version 3.0.0 where the baseline ran 3.1.0");
+}
+
+TEST(FleetVerdicts, EachMachineIsMatchedWithItsOwnNewestEarlierResult) {
+    const std::vector<fleet_entry> entries = {
+        node("n1", 85.0, "2026-12-17T10:00:00Z"), node("n2", 100.0, "2026-12-17T10:00:00Z"),
+        node("n3", 100.0, "2026-12-17T10:00:00Z"), node("n4", 100.0, "2026-12-17T10:00:00Z")};
+    std::vector<fleet_entry> previous = {
+        node("n1", 100.0, "2026-11-17T10:00:00Z"),
+        node("n2", 50.0, "2026-10-17T10:00:00Z"),  // older than n2's newest earlier one
+        node("n2", 101.0, "2026-11-17T10:00:00Z"), // the one n2 is matched with
+        node("n2", 200.0, "2026-12-18T10:00:00Z"), // not earlier: never the past
+        node("n4", 100.0, "2026-11-17T10:00:00Z"),
+    };
+    previous[4].settings.execution_mode = MODE_WORKSTATION;
+    const struct {
+        double fail_below_previous;
+        std::vector<std::string> verdicts; // n1 to n4
+        bool failed;
+    } cases[] = {
+        {0.0, {"pass", "pass", "no-previous", "pass"}, false},
+        {0.9, {"below-previous", "pass", "no-previous", "not-comparable"}, true},
+        {0.8, {"pass", "pass", "no-previous", "not-comparable"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fail_below_previous);
+        fleet_settings settings;
+        settings.previous_given = true;
+        settings.fail_below_previous = c.fail_below_previous;
+        settings.grouping = fleet_grouping::none;
+        const fleet_summary summary = summarize_fleet(entries, settings, {}, previous);
+        std::vector<std::string> verdicts;
+        for (const fleet_entry& entry : entries) {
+            verdicts.push_back(verdict_name(verdict_named(summary, entry.file_name).verdict));
+        }
+        EXPECT_EQ(verdicts, c.verdicts);
+        EXPECT_EQ(summary.verdicts.failed, c.failed);
+        const machine_verdict& n2 = verdict_named(summary, entries[1].file_name);
+        ASSERT_TRUE(n2.previous);
+        EXPECT_EQ(n2.previous->entry, &previous[2]);
+        EXPECT_DOUBLE_EQ(n2.previous->ratio, 100.0 / 101.0);
+        const machine_verdict& n4 = verdict_named(summary, entries[3].file_name);
+        ASSERT_TRUE(n4.previous);
+        EXPECT_TRUE(std::isnan(n4.previous->ratio));
+        EXPECT_EQ(n4.reasons.at(0),
+                  "against its earlier result: Full plan where the earlier run ran Workstation");
+    }
+}
+
+TEST(FleetVerdicts, AFleetOfManualRunsIsRankedByTheManualScore) {
+    std::vector<fleet_entry> entries;
+    for (double score : {400.0, 380.0, 200.0}) {
+        entries.push_back(node("m" + std::to_string(entries.size()), 0.0, "t"));
+        entries.back().settings.execution_mode = MODE_MANUAL;
+        entries.back().manual.value = score;
+        entries.back().optimized.value = 0.0;
+    }
+    fleet_settings settings;
+    settings.fail_below = 0.8;
+    fleet_summary summary = summarize_fleet(entries, settings);
+    EXPECT_EQ(summary.settings.measure, fleet_measure::manual);
+    EXPECT_EQ(summary.machines[0].entry->label, "m0");
+    EXPECT_EQ(verdicts_by_file(summary),
+              (std::map<std::string, std::string>{{entries[0].file_name, "pass"},
+                                                  {entries[1].file_name, "pass"},
+                                                  {entries[2].file_name, "below"}}));
+
+    // One Manual run among Full runs is a difference of plan, not a score of 0.
+    std::vector<fleet_entry> mixed = {node("f1", 100.0, "t"), node("f2", 100.0, "t"), entries[0]};
+    summary = summarize_fleet(mixed, settings);
+    EXPECT_EQ(summary.settings.measure, fleet_measure::overall);
+    const machine_verdict& manual = verdict_named(summary, entries[0].file_name);
+    EXPECT_EQ(manual.verdict, verdict_kind::not_comparable);
+    EXPECT_EQ(manual.reasons.at(0), "Manual plan where the others ran Full");
+}
+
+TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
+    std::vector<fleet_entry> entries = {
+        node("n1", 90.0, "2026-12-01T10:00:00Z"), node("n1", 100.0, "2026-12-17T10:00:00Z"),
+        node("n2", 60.0, "2026-12-17T10:00:00Z"), node("n3", 100.0, "2026-12-17T10:00:00Z")};
+    entries[1].host = "n1.cluster";
+    fleet_settings settings;
+    settings.fail_below = 0.8;
+    const fleet_summary summary =
+        summarize_fleet(entries, settings, {{"results/broken.json", "not a JSON document"}});
+    const nlohmann::json document = nlohmann::json::parse(fleet_verdict_json(summary, ""));
+
+    EXPECT_EQ(document["schema_version"], 1);
+    EXPECT_EQ(document["program"]["name"], "morvanic-benchmark");
+    EXPECT_EQ(document["settings"], nlohmann::json::parse(R"({"fail_below": 0.8,
+        "fail_below_previous": null, "fail_on": "overall", "group_by": "model",
+        "baseline": null})"));
+    EXPECT_EQ(document["failed"], true);
+    EXPECT_EQ(document["counts"], nlohmann::json::parse(R"({"machines": 5, "pass": 2,
+        "below": 1, "below-previous": 0, "not-comparable": 0, "superseded": 1, "unusable": 1,
+        "no-previous": 0})"));
+    const nlohmann::json& machines = document["machines"];
+    ASSERT_EQ(machines.size(), 5u);
+    // The machines that count best first, then the superseded and the unusable files.
+    EXPECT_EQ(machines[0]["label"], "n1");
+    EXPECT_EQ(machines[0]["host"], "n1.cluster");
+    EXPECT_EQ(machines[0]["group"], "Model A");
+    EXPECT_EQ(machines[0]["reference"], "median");
+    EXPECT_EQ(machines[0]["reference_score"], 100.0);
+    EXPECT_EQ(machines[0]["previous"], nullptr);
+    EXPECT_EQ(machines[0]["reasons"], nlohmann::json::array());
+    EXPECT_EQ(machines[2]["label"], "n2");
+    EXPECT_EQ(machines[2]["verdict"], "below");
+    EXPECT_EQ(machines[2]["fails"], true);
+    EXPECT_EQ(machines[2]["ratio"], 0.6);
+    EXPECT_EQ(machines[3]["verdict"], "superseded");
+    EXPECT_EQ(machines[3]["superseded_by"], entries[1].file_name);
+    EXPECT_EQ(machines[3]["reference"], nullptr);
+    EXPECT_EQ(machines[4]["label"], "results/broken.json");
+    EXPECT_EQ(machines[4]["verdict"], "unusable");
+    EXPECT_EQ(machines[4]["score"], nullptr);
+    EXPECT_EQ(machines[4]["reasons"], nlohmann::json({"not a JSON document"}));
+    for (const nlohmann::json& machine : machines) {
+        for (const char* key :
+             {"label", "node", "host", "file", "group", "reference", "score", "reference_score",
+              "ratio", "previous", "verdict", "fails", "reasons"}) {
+            EXPECT_TRUE(machine.contains(key)) << key;
+        }
+    }
+}
