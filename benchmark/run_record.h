@@ -85,8 +85,10 @@ struct spread_record {
 struct run_record {
     program_record program;
     machine_record machine;
-    run_settings given;     // as on the command line
-    run_settings used;      // as the run applied them
+    run_settings given; // as on the command line
+    // As the run applied them, with the comment as the result snapshot holds it (cut to its
+    // room): what the reports print.
+    run_settings used;
     std::string start_time; // ISO 8601 UTC, e.g. "2025-03-01T12:00:00Z"
     double wall_seconds = 0.0;
     benchmark_verification verification{};
@@ -133,11 +135,6 @@ void derive_variants(repetition_record* repetition);
 // The spread of every score over the record's repetitions, and the index of the median one.
 spread_record spread_over(const std::vector<repetition_record>& repetitions);
 int median_of(const std::vector<repetition_record>& repetitions);
-
-// A repetition as the result snapshot and the identification of the engine's interface
-// present it, for the writers of their printed forms. The info borrows the record's texts.
-benchmark_results snapshot_of(const run_record& record, const repetition_record& repetition);
-benchmark_info info_of(const run_record& record);
 
 // The verdicts' names as the results file and --compare spell them, by verification_verdict.
 constexpr int VERIFICATION_VERDICT_COUNT = 3;

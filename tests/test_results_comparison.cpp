@@ -326,3 +326,18 @@ TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrit
             << refused.err;
     }
 }
+
+// A rate as long as a double prints reaches the table whole, with its ratio after it.
+TEST_F(ResultsComparison, AHugeRateIsPrintedWholeWithItsRatio) {
+    const std::string baseline = file("small.json", results_document(2.0));
+    const std::string current = file("huge.json", results_document(1e300));
+    const outcome result = compare(baseline, current);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string row = row_of(result.out, std::string("1 ") + kernel_names[0]);
+    char huge[400];
+    std::snprintf(huge, sizeof huge, " %.0f ", 1e300);
+    char ratio[400];
+    std::snprintf(ratio, sizeof ratio, " %.2f", 1e300 / 2.0);
+    EXPECT_NE(row.find(huge), std::string::npos) << row;
+    EXPECT_EQ(row.substr(row.size() - std::strlen(ratio)), ratio) << row;
+}
