@@ -14,14 +14,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool positive(double value) {
-    return std::isfinite(value) && value > 0.0;
-}
-
-double ratio_of(double value, double reference) {
-    return positive(value) && positive(reference) ? value / reference : NaN;
-}
-
 std::string ratio_words(double ratio) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", ratio);
