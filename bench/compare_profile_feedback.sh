@@ -8,6 +8,9 @@
 # Builds bench-repetitions in both build directories first; the one without profile
 # feedback is configured with -DMORVANIC_PROFILE_FEEDBACK=OFF when it does not exist yet.
 #
+# On a machine shared with other work the wall clock counts the waits for a processor, so
+# with MORVANIC_BENCH_CLOCK=processor each repetition is timed by the thread's processor time.
+#
 # Usage: bench/compare_profile_feedback.sh [LEVEL [PASS [ROUNDS [WITH_BUILD [WITHOUT_BUILD]]]]]
 #        (default: the highest level this machine runs, pass 0, 5 rounds, build and
 #        build-no-profile-feedback)
@@ -18,6 +21,10 @@ pass=${2:-0}
 rounds=${3:-5}
 with=${4:-$root/build}
 without=${5:-$root/build-no-profile-feedback}
+clock=""
+if [ "${MORVANIC_BENCH_CLOCK:-}" = processor ]; then
+    clock=--processor-time
+fi
 
 if [ ! -f "$without/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$without" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -29,8 +36,9 @@ done
 if [ -z "$level" ]; then
     level=$("$with/bench-repetitions" --levels | tail -n 1)
 fi
-echo "optimized $level, pass $pass, best of $rounds interleaved rounds"
+echo "optimized $level, pass $pass, best of $rounds interleaved rounds${clock:+, processor time}"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || uptime)"
 python3 "$root/bench/compare_kernel_times.py" --rounds "$rounds" \
-    "without=$without/bench-repetitions $pass $level" "with=$with/bench-repetitions $pass $level"
+    "without=$without/bench-repetitions $clock $pass $level" \
+    "with=$with/bench-repetitions $clock $pass $level"
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || uptime)"

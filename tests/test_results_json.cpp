@@ -157,9 +157,13 @@ repetition_record full_repetition(double scale, const char* date) {
 
 run_record full_record(bool repeated) {
     run_record record;
-    record.program = {
-        "3.0.0",         "GCC 12.2.0 x86_64-linux-gnu", {"-O0 -x", "-O3 -x"}, "x86-64-v3", "Linux x86_64",
-        true,            "trained natively"};
+    record.program = {"3.0.0",
+                      "GCC 12.2.0 x86_64-linux-gnu",
+                      {"-O0 -x", "-O3 -x"},
+                      "x86-64-v3",
+                      "Linux x86_64",
+                      true,
+                      "trained natively"};
     record.machine.host = "n1.cluster.example";
     record.machine.cpu = "Example CPU";
     record.machine.logical_processors = 8;
