@@ -11,6 +11,7 @@
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "platform/guarded_files.h"
+#include "records/display_width.h"
 #include "report/markup_text.h"
 #include "report/output_file.h"
 
@@ -42,6 +43,12 @@ std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, 
     return entries;
 }
 
+// A machine's label on the console: cut to the width of a text table's cell, so that one
+// long host name cannot flood the terminal (the verdict file keeps it whole).
+std::string console_label(const std::string& label) {
+    return cut_to_width(shown_text(label), MOST_TEXT_COLUMNS);
+}
+
 std::string joined(const std::vector<std::string>& reasons) {
     std::string text;
     for (const std::string& reason : reasons) {
@@ -63,7 +70,7 @@ void name_doubtful_machines(const fleet_summary& summary, std::FILE* err) {
         const machine_verdict& machine = verdict_of(summary, standing);
         if (machine.verdict == verdict_kind::not_comparable) {
             print_text(err, "morvanic-benchmark: warning: not comparable: %s \"%s\": %s\n",
-                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       console_label(machine.label).c_str(), shown_text(machine.file_name).c_str(),
                        shown_text(joined(machine.reasons)).c_str());
         }
     }
@@ -95,11 +102,11 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
         if (machine.verdict == verdict_kind::below) {
             const double ratio = measured_ratio(*standing, settings.measure);
             print_text(err, "morvanic-benchmark: fails: %s \"%s\" ratio %s\n",
-                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       console_label(machine.label).c_str(), shown_text(machine.file_name).c_str(),
                        ratio_text(ratio).c_str());
         } else {
             print_text(err, "morvanic-benchmark: fails: %s \"%s\" %s: %s\n",
-                       shown_text(machine.label).c_str(), shown_text(machine.file_name).c_str(),
+                       console_label(machine.label).c_str(), shown_text(machine.file_name).c_str(),
                        verdict_name(machine.verdict), shown_text(joined(machine.reasons)).c_str());
         }
     }

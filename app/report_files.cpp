@@ -82,7 +82,8 @@ benchmark_status check_report_destinations(const char* report_name) {
 }
 
 benchmark_status write_report_files(const run_record& record, const char* report_name,
-                                    std::chrono::milliseconds lock_patience) {
+                                    std::chrono::milliseconds lock_patience,
+                                    const report_replaced_hook& on_replaced) {
     const std::string name = report_name;
     output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
                                             output_file(name + report_files[1].extension)};
@@ -129,6 +130,8 @@ benchmark_status write_report_files(const run_record& record, const char* report
         if (const int reason = file.commit()) {
             say_cannot_write(file.target(), reason);
             status = STATUS_REPORT_FAILED;
+        } else if (on_replaced) {
+            on_replaced(file.target());
         }
     }
     return status;

@@ -3,6 +3,7 @@
 #include "benchmark/run_record.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 // The lock file beside the reports, held while a report pair replaces the old one, so that
@@ -31,6 +32,10 @@ benchmark_status check_report_destinations(const char* report_name);
 // names, so a failure never leaves an old report beside a new one. The replacing happens
 // while the lock file is held; a lock that another run keeps for lock_patience is a failure.
 // STATUS_OK when both were written; otherwise an error line per failed file (or one for the lock)
-// has gone to standard error.
+// has gone to standard error. on_replaced, when given, is called with each report's name right
+// after it has replaced its old file, with the lock still held: the moment between the two
+// replacements that another run must not see.
+using report_replaced_hook = std::function<void(const std::string& replaced_file)>;
 benchmark_status write_report_files(const run_record& record, const char* report_name,
-                                    std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE);
+                                    std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE,
+                                    const report_replaced_hook& on_replaced = {});

@@ -10,10 +10,12 @@ namespace {
 // Where every chain leaves its result, so that the chain cannot be left out.
 volatile double probe_sink;
 
-constexpr double probe_target_seconds = 0.020;
 constexpr int probe_tries = 3;
 constexpr int sizing_tries = 3;
 constexpr std::int64_t largest_chain = std::int64_t{1} << 40;
+// A chain this long lasts tens of milliseconds on any processor, several steps of the coarsest
+// thread clock; a clock that has not advanced over it never will.
+constexpr std::int64_t longest_chain_on_a_stopped_clock = std::int64_t{1} << 26;
 
 // Each step depends on the one before, so neither the compiler nor the processor can run
 // steps side by side: the time follows the processor's clock rate, not its width.
@@ -30,12 +32,26 @@ double steady_seconds() {
         .count();
 }
 
-// The thread's processor time where the system tells it, else the wall clock.
-seconds_clock probe_clock() {
-    return platform::thread_cpu_seconds() >= 0.0 ? platform::thread_cpu_seconds : steady_seconds;
+} // namespace
+
+probe_clocks system_probe_clocks() {
+    return {platform::thread_cpu_seconds, steady_seconds};
 }
 
-} // namespace
+speed_probe::speed_probe(const probe_clocks& clocks, double target_seconds)
+    : clock_(clocks.thread_cpu() >= 0.0 ? clocks.thread_cpu : clocks.wall),
+      steps_(size_probe_chain(target_seconds, [this](std::int64_t steps) {
+          return time_probe_chain(steps, sizing_tries, clock_);
+      })) {}
+
+double speed_probe::measure() const {
+    return time_probe_chain(steps_, probe_tries, clock_);
+}
+
+double measure_speed_probe() {
+    static const speed_probe probe;
+    return probe.measure();
+}
 
 double time_probe_chain(std::int64_t steps, int tries, seconds_clock clock) {
     double fastest = 0.0;
@@ -50,25 +66,22 @@ double time_probe_chain(std::int64_t steps, int tries, seconds_clock clock) {
     return fastest;
 }
 
-std::int64_t size_probe_chain(double target_seconds, seconds_clock clock) {
+std::int64_t size_probe_chain(double target_seconds, const chain_timer& time_chain) {
     std::int64_t steps = std::int64_t{1} << 16;
-    double seconds = time_probe_chain(steps, sizing_tries, clock);
+    double seconds = time_chain(steps);
     while (seconds < target_seconds / 8 && steps < largest_chain) {
+        if (!(seconds > 0.0) && steps >= longest_chain_on_a_stopped_clock) {
+            break;
+        }
         steps *= 2;
-        seconds = time_probe_chain(steps, sizing_tries, clock);
+        seconds = time_chain(steps);
     }
     if (!(seconds > 0.0)) {
-        return steps;
+        return 0; // no chain: every probe then measures 0 at once
     }
     const double scaled = static_cast<double>(steps) * (target_seconds / seconds);
     return scaled < static_cast<double>(largest_chain) ? static_cast<std::int64_t>(scaled)
                                                        : largest_chain;
-}
-
-double measure_speed_probe() {
-    static const seconds_clock clock = probe_clock();
-    static const std::int64_t steps = size_probe_chain(probe_target_seconds, clock);
-    return time_probe_chain(steps, probe_tries, clock);
 }
 
 double measure_clock_step(double (*clock)()) {

@@ -3,24 +3,49 @@
 // and how coarse the suite's clock is.
 
 #include <cstdint>
+#include <functional>
 
 // A clock that returns seconds.
 using seconds_clock = double (*)();
 
-// Seconds that a fixed dependent chain of floating-point operations takes in the calling
-// thread's processor time, fastest of a few tries. The chain is sized once, on the first
-// call, to take about 20 ms of processor time; every later call does the same work, so two
-// results compare the processor's speed (its frequency) at two moments. Processor time does
-// not advance while other programs hold the processor, so neither the sizing nor a probe
-// counts a moment without it. 0 when no clock advances.
+// The clocks a probe can be timed on: the calling thread's processor time (negative where the
+// system does not tell it) and a wall clock.
+struct probe_clocks {
+    seconds_clock thread_cpu;
+    seconds_clock wall;
+};
+probe_clocks system_probe_clocks();
+
+// A fixed dependent chain of floating-point operations, timed on the thread's processor time
+// where the system tells it, else on the wall clock; the fastest of a few tries counts.
+// Processor time does not advance while other programs hold the processor, so neither the
+// sizing nor a probe counts a moment without it. The chain is sized once, when the probe is
+// made, to take about target_seconds; every later measure does the same work, so two results
+// compare the processor's speed (its frequency) at two moments.
+class speed_probe {
+  public:
+    explicit speed_probe(const probe_clocks& clocks = system_probe_clocks(),
+                         double target_seconds = 0.020);
+    // Seconds of the chain; 0 when the clock does not advance.
+    double measure() const;
+    std::int64_t steps() const { return steps_; }
+
+  private:
+    seconds_clock clock_;
+    std::int64_t steps_;
+};
+
+// The measure of one probe made on the first call, with the system's clocks.
 double measure_speed_probe();
 
-// The steps of measure_speed_probe: the seconds that `steps` steps of the chain take on
-// clock, the fastest of `tries` tries; and the steps that take about target_seconds on
-// clock, grown from a small chain until the fastest of three tries lasts an eighth of the
-// target, then scaled to it.
+// The steps of a probe: the seconds that `steps` steps of the chain take on clock, the
+// fastest of `tries` tries; and the steps that take about target_seconds, grown from a small
+// chain until time_chain says it lasts an eighth of the target, then scaled to it; 0 when the
+// clock does not advance over a chain of tens of milliseconds (instead of growing the chain
+// to hours).
 double time_probe_chain(std::int64_t steps, int tries, seconds_clock clock);
-std::int64_t size_probe_chain(double target_seconds, seconds_clock clock);
+using chain_timer = std::function<double(std::int64_t steps)>;
+std::int64_t size_probe_chain(double target_seconds, const chain_timer& time_chain);
 
 // The step of a clock that returns seconds: the smallest advance seen over a few changes, so
 // that a moment without the processor does not count as a step. 0 when the clock did not

@@ -6,6 +6,7 @@
 #include "benchmark/settings_comparison.h"
 #include "records/suite_shape.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,4 +47,11 @@ struct fleet_entry {
     std::string host;      // the host as the machine names itself; may be empty
     std::string partition; // the Slurm partition; empty outside Slurm or when not told
     comparable_settings settings;
+    // The conditions of the run that explain a low score; 0 or NaN where the file does not say.
+    int threads = 0;            // the most threads any job of the run ran
+    int logical_processors = 0; // of the machine
+    // The lowest share of the processors any job had (0..1), and the largest change of the
+    // machine's speed over a job (-0.2: 20 % slower after it); NaN when unknown.
+    double processor_share = std::numeric_limits<double>::quiet_NaN();
+    double speed_change = std::numeric_limits<double>::quiet_NaN();
 };

@@ -2,6 +2,7 @@
 
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
+#include "records/display_width.h"
 #include "report/markup_text.h"
 
 #include <algorithm>
@@ -52,11 +53,24 @@ const char* const style_sheet =
     "th,td{border:1px solid #ccc;padding:2px 4px;text-align:left;vertical-align:top}\n"
     "th{background:#f0f0f0}\n"
     "tr.failed td{background:#fbe3d6}\n"
+    "td.whole{white-space:nowrap}\n"
+    "td.number{text-align:right;font-variant-numeric:tabular-nums}\n"
+    "table.attention{width:auto;font-size:0.95em}\n"
+    "p.all-pass{font-size:1.1em;padding:0.4em 0.6em;background:#e6f4ee;border-left:4px solid "
+    "#009E73}\n"
+    "p.headline{font-size:1.1em;font-weight:600}\n"
+    "svg .heading{font-weight:600}\n"
+    "svg .number{font-variant-numeric:tabular-nums}\n"
+    "svg .failed{fill:#A63A00;font-weight:700}\n"
+    ".failed-row{fill:#fbe3d6}\n"
     "ul.summary li{margin:0.2em 0}\n"
     "@media print{body{max-width:none;margin:0}svg,tr{page-break-inside:avoid}"
     "h2{page-break-after:avoid}}\n";
 
 constexpr int COLOUR_COUNT = 7;
+// The table of what needs attention shows this many rows; the rest are named by the chart
+// (failing machines first), the text report and the verdict file.
+constexpr std::size_t MOST_ATTENTION_ROWS = 15;
 constexpr int PAGE_WIDTH = 960;
 
 void put(std::string& out, std::string_view text) {
@@ -90,7 +104,7 @@ std::string labels_of(const std::vector<const machine_standing*>& machines) {
     constexpr std::size_t most_named = 20;
     std::string text;
     for (std::size_t i = 0; i < machines.size() && i < most_named; ++i) {
-        text += (i > 0 ? ", " : "") + machines[i]->entry->label;
+        text += (i > 0 ? ", " : "") + short_label(*machines[i]->entry);
     }
     if (machines.size() > most_named) {
         text += " and " + std::to_string(machines.size() - most_named) + " more";
@@ -98,16 +112,97 @@ std::string labels_of(const std::vector<const machine_standing*>& machines) {
     return text;
 }
 
+// What needs attention, before any chart: every machine that fails or has another verdict
+// than a plain pass, the slow outliers and the files that do not count, each with its
+// reasons in words; or one line saying that none does.
+void put_attention(std::string& out, const fleet_summary& summary) {
+    const std::vector<attention_row> rows = attention_rows(summary);
+    if (rows.empty()) {
+        put(out, "<p class=\"all-pass\">");
+        put(out, all_pass_line(summary));
+        put(out, "</p>\n");
+        return;
+    }
+    const fleet_settings& settings = summary.settings;
+    const bool grouped = summary.verdicts.groups.size() > 1;
+    put(out, "<h2>Needs attention</h2>\n<p class=\"headline\">");
+    put(out, attention_headline(summary, rows));
+    put(out, "</p>\n<table class=\"attention\">\n<thead><tr><th>Machine</th>");
+    put(out, grouped ? "<th>Group</th>" : "");
+    put(out, "<th>Verdict</th><th>Ratio</th><th>");
+    put(out, measure_heading(settings.measure));
+    put(out, "</th><th>Why</th></tr></thead>\n<tbody>\n");
+    std::size_t shown = 0;
+    for (const attention_row& row : rows) {
+        if (++shown > MOST_ATTENTION_ROWS) {
+            break;
+        }
+        const machine_verdict& verdict = *row.verdict;
+        put(out, verdict.fails ? "<tr class=\"failed\">" : "<tr>");
+        put(out, "<td title=\"");
+        put_safe(out, verdict.label + " (" + verdict.file_name + ")");
+        put(out, "\">");
+        put_safe(out, cut_to_width(verdict.label, MOST_TEXT_COLUMNS));
+        put(out, "</td>");
+        if (grouped) {
+            put(out, "<td>");
+            if (verdict.reference != reference_kind::none) {
+                put_safe(out, cut_to_width(summary.verdicts.groups.at(verdict.group).name,
+                                           MOST_TEXT_COLUMNS));
+            }
+            put(out, "</td>");
+        }
+        put(out, "<td class=\"whole\">" + row.word + "</td><td class=\"number\">" +
+                     (row.machine != nullptr ? ratio_text(measured_ratio(summary, *row.machine))
+                                             : std::string("-")) +
+                     "</td><td class=\"number\">" +
+                     (row.machine != nullptr
+                          ? value_text(measured_score(*row.machine->entry, settings.measure).value)
+                          : std::string("-")) +
+                     "</td><td>");
+        put_safe(out, joined(row.reasons, "; "));
+        put(out, "</td></tr>\n");
+    }
+    put(out, "</tbody>\n</table>\n");
+    if (rows.size() > MOST_ATTENTION_ROWS) {
+        put(out, "<p>And " + std::to_string(rows.size() - MOST_ATTENTION_ROWS) +
+                     " more: the failing machines lead the chart and the facts below, and the "
+                     "text report and the verdict file list them all.</p>\n");
+    }
+}
+
+void put_outlier_item(std::string& out, const fleet_summary& summary, bool slow) {
+    const auto found = outliers(summary, slow);
+    put(out, slow ? "<li>Slow outliers: " : "<li>Fast outliers: ");
+    if (found.empty()) {
+        put(out, "none.</li>\n");
+        return;
+    }
+    std::vector<std::string> named;
+    for (const machine_standing* machine : found) {
+        named.push_back(
+            short_label(*machine->entry) + " " +
+            value_text(measured_score(*machine->entry, summary.settings.measure).value));
+    }
+    constexpr std::size_t most_named = 20;
+    if (named.size() > most_named) {
+        const std::size_t more = named.size() - most_named;
+        named.resize(most_named);
+        named.push_back("and " + std::to_string(more) + " more");
+    }
+    put_safe(out, joined(named, ", "));
+    put(out, ".</li>\n");
+}
+
 void put_summary(std::string& out, const fleet_summary& summary) {
     const fleet_settings& settings = summary.settings;
-    put(out, "<p>");
+    put(out, "<h2>Summary</h2>\n<ul class=\"summary\">\n<li>");
     put(out, std::to_string(summary.machines.size()) + " results file" +
                  (summary.machines.size() == 1 ? "" : "s"));
     if (settings.unusable_files > 0) {
-        put(out, "; " + std::to_string(settings.unusable_files) + " more left out (named on the " +
-                     "console when the report was made)");
+        put(out, "; " + std::to_string(settings.unusable_files) + " more left out");
     }
-    put(out, ".</p>\n<ul class=\"summary\">\n<li>Reference: ");
+    put(out, ".</li>\n<li>Reference: ");
     put_safe(out, reference_name(summary));
     put(out, ", overall result " + value_text(summary.reference_overall) + ", optimized score " +
                  value_text(summary.reference_optimized) + ".</li>\n");
@@ -131,19 +226,11 @@ void put_summary(std::string& out, const fleet_summary& summary) {
             put(out, ").</li>\n");
         }
     }
-    std::vector<const machine_standing*> outliers;
-    for (const machine_standing& machine : summary.machines) {
-        if (machine.outlier) {
-            outliers.push_back(&machine);
-        }
-    }
-    put(out, "<li>Outliers (" + outlier_rule(summary) + "): ");
-    if (outliers.empty()) {
-        put(out, "none.</li>\n");
-    } else {
-        put_safe(out, labels_of(outliers));
-        put(out, ".</li>\n");
-    }
+    put(out, "<li>Outliers: ");
+    put_safe(out, outlier_rule(summary));
+    put(out, ".</li>\n");
+    put_outlier_item(out, summary, true);
+    put_outlier_item(out, summary, false);
     if (settings.measure == fleet_measure::manual) {
         put(out, "<li>Every file is a Manual run: machines are ranked by the Manual job's "
                  "score.</li>\n");
@@ -152,79 +239,63 @@ void put_summary(std::string& out, const fleet_summary& summary) {
         put(out, "<li>One reference per ");
         put(out,
             settings.grouping == fleet_grouping::partition ? "Slurm partition" : "processor model");
-        put(out, " (ratios are to the machine's own group; see Verdicts).</li>\n");
+        put(out, "; each ratio is to the machine's own group:<ul>\n");
+        for (const fleet_group& group : summary.verdicts.groups) {
+            put(out, "<li>");
+            put_safe(out, cut_to_width(group.name, 2 * MOST_TEXT_COLUMNS));
+            put(out,
+                std::string(": ") +
+                    (group.reference == reference_kind::baseline ? "the baseline" : "the median") +
+                    " of " + std::to_string(group.comparable) + " comparable, overall result " +
+                    value_text(group.reference_overall) + ", optimized score " +
+                    value_text(group.reference_optimized) + ".</li>\n");
+        }
+        put(out, "</ul></li>\n");
     }
     put(out, "</ul>\n");
 }
 
-// Every machine with a verdict other than a plain pass, and the files that do not count, with
-// the reasons in words.
-void put_verdicts(std::string& out, const fleet_summary& summary) {
-    std::vector<const machine_verdict*> shown;
-    for (const machine_standing& machine : summary.machines) {
-        const machine_verdict& verdict = verdict_of(summary, machine);
-        if (verdict.verdict != verdict_kind::pass || !verdict.reasons.empty()) {
-            shown.push_back(&verdict);
-        }
-    }
-    for (const machine_verdict& verdict : summary.verdicts.machines) {
-        if (verdict.entry == nullptr || verdict.verdict == verdict_kind::superseded) {
-            shown.push_back(&verdict);
-        }
-    }
-    if (shown.empty()) {
-        return;
-    }
-    put(out, "<h2>Verdicts</h2>\n<p class=\"note\">Machines whose settings differ from their "
-             "reference's are not comparable and are not ranked against it; a machine with "
-             "several files counts by its newest.</p>\n<table>\n<thead><tr><th>Machine</th>"
-             "<th>Group</th><th>Verdict</th><th>Reasons</th></tr></thead>\n<tbody>\n");
-    for (const machine_verdict* verdict : shown) {
-        put(out, verdict->fails ? "<tr class=\"failed\">" : "<tr>");
-        put(out, "<td>");
-        put_safe(out, verdict->label);
-        put(out, "</td><td>");
-        if (verdict->reference != reference_kind::none) {
-            put_safe(out, summary.verdicts.groups.at(verdict->group).name);
-        }
-        put(out, "</td><td>");
-        put(out, verdict_name(verdict->verdict));
-        put(out, verdict->fails ? " (fails)" : "");
-        put(out, "</td><td>");
-        for (std::size_t i = 0; i < verdict->reasons.size(); ++i) {
-            put(out, i > 0 ? "<br/>" : "");
-            put_safe(out, verdict->reasons[i]);
-        }
-        put(out, "</td></tr>\n");
-    }
-    put(out, "</tbody>\n</table>\n");
-}
-
-// The machine chart: one row per machine with its overall result and optimized score as bars
-// (whiskers from the lowest to the highest repetition) and its ratio to the reference as a
-// mark; the fleet median and the baseline as vertical lines. Each row is one group with one
-// hover text, which keeps the page of a thousand machines small.
+// The machine chart: one row per machine with its ratio to the reference as a mark and its
+// overall result and optimized score as bars (whiskers from the lowest to the highest
+// repetition), each with its number printed beside it; the fleet median, the baseline, the
+// reference and the --fail-below ratio as vertical lines. Each row is one group with one
+// hover text, which keeps the page of a thousand machines small. A long fleet is drawn in
+// panels of MOST_ROWS_PER_PANEL rows, each with its axes at the top and at the bottom.
+constexpr std::size_t MOST_ROWS_PER_PANEL = 40;
 constexpr double ROW_HEIGHT = 16.0;
 constexpr double CHART_TOP = 40.0;
 constexpr double LABEL_LEFT = 4.0;
-constexpr double TIME_LEFT = 168.0;
+constexpr std::size_t LABEL_CHARACTERS = 24;
+constexpr double NUMBER_GAP = 8.0; // from a number's right end to its panel
+constexpr double RATIO_LEFT = 210.0;
+constexpr double RATIO_WIDTH = 190.0;
+constexpr double OVERALL_LEFT = 478.0;
+constexpr double OPTIMIZED_LEFT = 760.0;
+constexpr double SCORE_WIDTH = 190.0;
+constexpr int SCORE_INTERVALS = 5;
 
 double row_middle(std::size_t row) {
     return CHART_TOP + ROW_HEIGHT * static_cast<double>(row) + ROW_HEIGHT / 2.0;
 }
 
-// Grid lines at the ticks, labelled unless a label would run into the one before.
-void draw_axis_ticks(svg_canvas& svg, const chart_scale& scale, double bottom,
-                     const std::vector<double>& ticks) {
-    double last_label = -1e9;
-    for (double tick : ticks) {
+// About how wide a tick label is drawn at the chart's font size.
+double label_width(const std::string& label) {
+    return 6.2 * static_cast<double>(label.size());
+}
+
+// Grid lines at the ticks, labelled above the top and below the bottom, leaving out a label
+// that would run into the one before.
+void draw_axis_ticks(svg_canvas& svg, const chart_scale& scale, double bottom) {
+    double last_right = -1e9;
+    for (double tick : scale.axis().ticks) {
         const double x = scale.pixel(tick);
-        svg.line(x, CHART_TOP - 4.0, x, bottom, "grid");
-        if (x - last_label >= 36.0) {
-            char label[32];
-            std::snprintf(label, sizeof label, "%g", tick);
+        svg.line(x, CHART_TOP - 4.0, x, bottom + 4.0, "grid");
+        const std::string label = tick_label(tick);
+        const double half = label_width(label) / 2.0;
+        if (x - half >= last_right + 4.0) {
             svg.text(x, CHART_TOP - 7.0, "middle", "axis", label);
-            last_label = x;
+            svg.text(x, bottom + 15.0, "middle", "axis", label);
+            last_right = x + half;
         }
     }
 }
@@ -236,8 +307,7 @@ struct score_panel {
     double baseline; // NaN without a baseline
 };
 
-score_panel score_panel_of(const fleet_summary& summary, fleet_measure measure, double left,
-                           double width) {
+score_panel score_panel_of(const fleet_summary& summary, fleet_measure measure, double left) {
     const bool overall = measure == fleet_measure::overall;
     const double baseline =
         summary.settings.baseline != nullptr
@@ -252,16 +322,12 @@ score_panel score_panel_of(const fleet_summary& summary, fleet_measure measure, 
             }
         }
     }
-    const double top = highest > 0.0 ? nice_ceiling(highest) : 1.0;
-    return {measure, chart_scale(0.0, top, left, left + width, false),
+    return {measure, chart_scale(linear_axis(highest, SCORE_INTERVALS), left, left + SCORE_WIDTH),
             overall ? summary.median_overall : summary.median_optimized, baseline};
 }
 
-void draw_panel_frame(svg_canvas& svg, const score_panel& panel, double bottom) {
-    const double top = panel.scale.high();
-    svg.text(panel.scale.pixel(0.0), 12.0, "start", "",
-             panel.measure == fleet_measure::overall ? "Overall result" : "Optimized score");
-    draw_axis_ticks(svg, panel.scale, bottom, {0.0, top / 4.0, top / 2.0, top * 3.0 / 4.0, top});
+void draw_heading(svg_canvas& svg, double left, std::string_view heading) {
+    svg.text(left, 12.0, "start", "heading", heading);
 }
 
 // The fleet median and the baseline, drawn over the bars.
@@ -279,6 +345,8 @@ void draw_panel_lines(svg_canvas& svg, const score_panel& panel, double bottom) 
 void draw_score_bar(svg_canvas& svg, const score_panel& panel, const fleet_score& score, double y,
                     bool failed) {
     const double left = panel.scale.pixel(0.0);
+    svg.text(left - NUMBER_GAP, y + 4.0, "end", failed ? "number failed" : "number",
+             value_text(score.value));
     if (!(std::isfinite(score.value) && score.value > 0.0)) {
         svg.text(left + 2.0, y + 4.0, "start", "axis", "no value");
         return;
@@ -303,29 +371,27 @@ std::string score_hover_text(const fleet_entry& entry, fleet_measure measure) {
     return text;
 }
 
-chart_scale ratio_scale_of(const fleet_summary& summary, double left, double width) {
+// Ratios from 0.01 to 100; one beyond is drawn at the edge, its number printed beside it.
+constexpr double LOWEST_RATIO_DRAWN = 0.01;
+constexpr double HIGHEST_RATIO_DRAWN = 100.0;
+
+chart_scale ratio_scale_of(const fleet_summary& summary) {
     const double threshold = summary.settings.fail_below;
     double lowest = threshold > 0.0 ? std::min(1.0, threshold) : 1.0;
-    double highest = 1.0;
+    double highest = std::max(1.0, threshold);
     for (const machine_standing& machine : summary.machines) {
         const double ratio = measured_ratio(summary, machine);
-        if (std::isfinite(ratio)) {
+        if (std::isfinite(ratio) && ratio > 0.0) {
             lowest = std::min(lowest, ratio);
             highest = std::max(highest, ratio);
         }
     }
-    // Whole tenths around every ratio, at most from 0 to 3; a ratio beyond is drawn at the edge.
-    lowest = std::max(0.0, std::floor(lowest * 10.0 - 0.5) / 10.0);
-    highest = std::min(3.0, std::ceil(highest * 10.0 + 0.5) / 10.0);
-    return chart_scale(lowest, highest, left, left + width, true);
+    return chart_scale(logarithmic_axis(lowest, highest, LOWEST_RATIO_DRAWN, HIGHEST_RATIO_DRAWN),
+                       RATIO_LEFT, RATIO_LEFT + RATIO_WIDTH);
 }
 
-void draw_ratio_frame(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale,
+void draw_ratio_lines(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale,
                       double bottom) {
-    svg.text(scale.pixel(scale.low()), 12.0, "start", "",
-             std::string("Ratio to ") +
-                 (summary.settings.baseline != nullptr ? "the baseline" : "the fleet median"));
-    draw_axis_ticks(svg, scale, bottom, {scale.low(), 1.0, scale.high()});
     svg.line(scale.pixel(1.0), CHART_TOP, scale.pixel(1.0), bottom, "reference",
              "the reference's " + std::string(measure_name(summary.settings.measure)));
     if (summary.settings.fail_below > 0.0) {
@@ -337,8 +403,10 @@ void draw_ratio_frame(svg_canvas& svg, const fleet_summary& summary, const chart
 
 void draw_ratio_mark(svg_canvas& svg, const chart_scale& scale, const machine_standing& machine,
                      double ratio, double y) {
-    if (!std::isfinite(ratio)) {
-        svg.text(scale.pixel(scale.low()) + 2.0, y + 4.0, "start", "axis", "no ratio");
+    svg.text(RATIO_LEFT - NUMBER_GAP, y + 4.0, "end", machine.below ? "number failed" : "number",
+             ratio_text(ratio));
+    if (!(std::isfinite(ratio) && ratio > 0.0)) {
+        svg.text(RATIO_LEFT + 2.0, y + 4.0, "start", "axis", "no ratio");
         return;
     }
     const double x = scale.pixel(ratio);
@@ -352,51 +420,58 @@ void draw_ratio_mark(svg_canvas& svg, const chart_scale& scale, const machine_st
     }
 }
 
-void put_machine_chart(std::string& out, const fleet_summary& summary) {
-    put(out, "<h2>Scores per machine</h2>\n<p class=\"note\">One row per results file, best ");
-    put(out, measure_name(summary.settings.measure));
-    put(out, " first. Bars: the file's score (the median repetition's); whiskers: lowest to "
-             "highest over its repetitions. Dashed green line: fleet median; solid purple line: "
-             "baseline; orange square: fails validation; orange ring: outlier. Hover over a row "
-             "for its values.</p>\n");
-    const double bottom = CHART_TOP + ROW_HEIGHT * static_cast<double>(summary.machines.size());
-    svg_canvas svg(out, PAGE_WIDTH, static_cast<int>(bottom) + 6, "Scores and ratios per machine");
-    const score_panel overall = score_panel_of(summary, fleet_measure::overall, 280.0, 190.0);
-    const score_panel optimized = score_panel_of(summary, fleet_measure::optimized, 505.0, 190.0);
-    const chart_scale ratios = ratio_scale_of(summary, 735.0, 200.0);
-    svg.text(LABEL_LEFT, 12.0, "start", "", "Machine");
-    svg.text(TIME_LEFT, 12.0, "start", "", "Start (UTC)");
-    draw_panel_frame(svg, overall, bottom);
-    draw_panel_frame(svg, optimized, bottom);
-    draw_ratio_frame(svg, summary, ratios, bottom);
-
+std::string row_hover_text(const fleet_summary& summary, const machine_standing& machine) {
+    const fleet_entry& entry = *machine.entry;
     const fleet_measure measure = summary.settings.measure;
-    for (std::size_t row = 0; row < summary.machines.size(); ++row) {
-        const machine_standing& machine = summary.machines[row];
+    std::string hover = entry.label + " (" + entry.file_name + "), started " +
+                        short_time(entry.start_time) + ": " +
+                        score_hover_text(entry, fleet_measure::overall) + "; " +
+                        score_hover_text(entry, fleet_measure::optimized) + "; " +
+                        ratio_text(measured_ratio(summary, machine)) + " x the reference's " +
+                        measure_name(measure);
+    const machine_verdict& verdict = verdict_of(summary, machine);
+    const std::vector<std::string> reasons = machine_reasons(summary, machine);
+    hover += std::string("; ") + verdict_name(verdict.verdict) + (verdict.fails ? " (fails)" : "");
+    if (!reasons.empty()) {
+        hover += "; " + joined(reasons, "; ");
+    }
+    return hover;
+}
+
+void put_machine_panel(std::string& out, const fleet_summary& summary, std::size_t first,
+                       std::size_t count, const score_panel& overall, const score_panel& optimized,
+                       const chart_scale& ratios) {
+    const double bottom = CHART_TOP + ROW_HEIGHT * static_cast<double>(count);
+    const std::string name = "Scores and ratios per machine, rows " + std::to_string(first + 1) +
+                             " to " + std::to_string(first + count) + " of " +
+                             std::to_string(summary.machines.size());
+    svg_canvas svg(out, PAGE_WIDTH, static_cast<int>(bottom) + 22, name);
+    const fleet_measure measure = summary.settings.measure;
+    draw_heading(svg, LABEL_LEFT, "Machine");
+    draw_heading(svg, RATIO_LEFT - 50.0,
+                 summary.verdicts.groups.size() > 1     ? "Ratio to its group's reference"
+                 : summary.settings.baseline != nullptr ? "Ratio to the baseline"
+                                                        : "Ratio to the fleet median");
+    draw_heading(svg, OVERALL_LEFT - 50.0, "Overall result");
+    draw_heading(svg, OPTIMIZED_LEFT - 50.0, "Optimized score");
+    draw_axis_ticks(svg, ratios, bottom);
+    draw_axis_ticks(svg, overall.scale, bottom);
+    draw_axis_ticks(svg, optimized.scale, bottom);
+    draw_ratio_lines(svg, summary, ratios, bottom);
+    for (std::size_t row = 0; row < count; ++row) {
+        const machine_standing& machine = summary.machines[first + row];
         const fleet_entry& entry = *machine.entry;
-        const double ratio = measured_ratio(summary, machine);
-        std::string hover = entry.label + " (" + entry.file_name +
-                            "): " + score_hover_text(entry, fleet_measure::overall) + "; " +
-                            score_hover_text(entry, fleet_measure::optimized) + "; " +
-                            ratio_text(ratio) + " x the reference's " + measure_name(measure);
-        if (machine.below) {
-            hover += "; fails validation";
-        }
-        if (machine.outlier) {
-            hover += "; outlier";
-        }
-        if (machine.not_comparable) {
-            hover += "; not comparable: " + verdict_of(summary, machine).reasons.front();
-        }
-        svg.open_group(hover);
+        svg.open_group(row_hover_text(summary, machine));
         const double y = row_middle(row);
-        svg.text(LABEL_LEFT, y + 4.0, "start", "", shortened(entry.label, 26));
-        svg.text(TIME_LEFT, y + 4.0, "start", "axis", short_time(entry.start_time));
+        if (machine.below) {
+            svg.rectangle(0.0, y - ROW_HEIGHT / 2.0, PAGE_WIDTH, ROW_HEIGHT, "failed-row");
+        }
+        svg.text(LABEL_LEFT, y + 4.0, "start", "", shortened(entry.label, LABEL_CHARACTERS));
+        draw_ratio_mark(svg, ratios, machine, measured_ratio(summary, machine), y);
         draw_score_bar(svg, overall, entry.overall, y,
                        machine.below && measure == fleet_measure::overall);
         draw_score_bar(svg, optimized, entry.optimized, y,
                        machine.below && measure == fleet_measure::optimized);
-        draw_ratio_mark(svg, ratios, machine, ratio, y);
         svg.close_group();
     }
     draw_panel_lines(svg, overall, bottom);
@@ -404,8 +479,39 @@ void put_machine_chart(std::string& out, const fleet_summary& summary) {
     svg.finish();
 }
 
+void put_machine_chart(std::string& out, const fleet_summary& summary) {
+    put(out, "<h2>Scores per machine</h2>\n<p class=\"note\">One row per results file, ");
+    switch (summary.settings.order) {
+    case fleet_order::worst_first:
+        put(out, "worst first: the machines that fail validation, then the lowest ");
+        put(out, measure_name(summary.settings.measure));
+        break;
+    case fleet_order::best_first:
+        put(out, "best ");
+        put(out, measure_name(summary.settings.measure));
+        put(out, " first");
+        break;
+    case fleet_order::name:
+        put(out, "by name");
+        break;
+    }
+    put(out, ". Each number is printed beside its mark. Ratio: dot, or orange square when the "
+             "machine fails validation; orange ring: outlier; solid line: the reference; dashed "
+             "orange line: --fail-below. Bars: the file's score (the median repetition's); "
+             "whiskers: lowest to highest over its repetitions; dashed green line: fleet "
+             "median; solid purple line: baseline. Hover over a row for its details.</p>\n");
+    const score_panel overall = score_panel_of(summary, fleet_measure::overall, OVERALL_LEFT);
+    const score_panel optimized = score_panel_of(summary, fleet_measure::optimized, OPTIMIZED_LEFT);
+    const chart_scale ratios = ratio_scale_of(summary);
+    for (std::size_t first = 0; first < summary.machines.size(); first += MOST_ROWS_PER_PANEL) {
+        put_machine_panel(out, summary, first,
+                          std::min(MOST_ROWS_PER_PANEL, summary.machines.size() - first), overall,
+                          optimized, ratios);
+    }
+}
+
 constexpr double KERNEL_LEFT = 56.0;
-constexpr double KERNEL_RIGHT = 950.0;
+constexpr double KERNEL_RIGHT = 910.0;
 constexpr double KERNEL_TOP = 12.0;
 constexpr double KERNEL_BOTTOM = 352.0;
 constexpr int KERNEL_CHART_HEIGHT = 376;
@@ -419,7 +525,11 @@ std::string kernel_title(int kernel) {
     return "kernel " + std::to_string(kernel + 1) + " " + kernel_names[kernel];
 }
 
-// Whole decades around every rate of the chart's job.
+// Rates from 1e-300 to 1e300 MFLOPS; one beyond is drawn at the edge.
+constexpr double LOWEST_RATE_DRAWN = 1e-300;
+constexpr double HIGHEST_RATE_DRAWN = 1e300;
+
+// Round values around every rate of the chart's job.
 chart_scale kernel_scale(const fleet_summary& summary) {
     double lowest = INFINITY;
     double highest = 0.0;
@@ -434,25 +544,21 @@ chart_scale kernel_scale(const fleet_summary& summary) {
             }
         }
     }
-    if (!(highest > 0.0)) {
-        lowest = 1.0;
-        highest = 10.0;
-    }
-    const double low = std::pow(10.0, std::floor(std::log10(lowest)));
-    double high = std::pow(10.0, std::ceil(std::log10(highest)));
-    if (high <= low) {
-        high = low * 10.0;
-    }
-    return chart_scale(low, high, KERNEL_BOTTOM, KERNEL_TOP, true);
+    return chart_scale(logarithmic_axis(lowest, highest, LOWEST_RATE_DRAWN, HIGHEST_RATE_DRAWN),
+                       KERNEL_BOTTOM, KERNEL_TOP);
 }
 
 void draw_kernel_axes(svg_canvas& svg, const chart_scale& scale) {
-    for (double decade = scale.low(); decade <= scale.high() * 1.0001; decade *= 10.0) {
-        const double y = scale.pixel(decade);
+    double last_top = 1e9;
+    for (double tick : scale.axis().ticks) {
+        const double y = scale.pixel(tick);
         svg.line(KERNEL_LEFT, y, KERNEL_RIGHT, y, "grid");
-        char label[32];
-        std::snprintf(label, sizeof label, "%g", decade);
-        svg.text(KERNEL_LEFT - 4.0, y + 4.0, "end", "axis", label);
+        if (y + 12.0 <= last_top) {
+            const std::string label = tick_label(tick);
+            svg.text(KERNEL_LEFT - 4.0, y + 4.0, "end", "axis", label);
+            svg.text(KERNEL_RIGHT + 4.0, y + 4.0, "start", "axis", label);
+            last_top = y;
+        }
     }
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         svg.text(kernel_x(k), KERNEL_BOTTOM + 16.0, "middle", "axis", std::to_string(k + 1),
@@ -487,7 +593,7 @@ void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const cha
         std::string points;
         const auto end_line = [&] {
             if (!points.empty()) {
-                svg.polyline(points, classes, "", machine.entry->label);
+                svg.polyline(points, classes, "", short_label(*machine.entry));
                 points.clear();
             }
         };
@@ -504,8 +610,8 @@ void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const cha
             const double rate = machine.kernel_job->rates[k];
             if (std::isfinite(rate) && rate > 0.0) {
                 svg.circle(kernel_x(k), scale.pixel(rate), 2.5, colour_class(i),
-                           machine.entry->label + ", " + kernel_title(k) + ": " + value_text(rate) +
-                               " MFLOPS");
+                           short_label(*machine.entry) + ", " + kernel_title(k) + ": " +
+                               value_text(rate) + " MFLOPS");
             }
         }
     }
@@ -537,7 +643,7 @@ void draw_distributions(svg_canvas& svg, const fleet_summary& summary, const cha
                  "box-median", title);
         for (const auto& [entry, rate] : spread.outliers) {
             svg.circle(x, scale.pixel(rate), 3.5, "ring",
-                       entry->label + ", " + kernel_title(k) + ": " + value_text(rate) +
+                       short_label(*entry) + ", " + kernel_title(k) + ": " + value_text(rate) +
                            " MFLOPS, outlier");
         }
     }
@@ -553,7 +659,7 @@ void put_machine_legend(std::string& out, const fleet_summary& summary) {
         svg.line(x, y, x + 28.0, y, line_classes(i));
         svg.circle(x + 14.0, y, 2.5, colour_class(i));
         svg.text(x + 34.0, y + 4.0, "start", "", shortened(summary.machines[i].entry->label, 30),
-                 summary.machines[i].entry->label);
+                 short_label(*summary.machines[i].entry));
     }
     svg.finish();
 }
@@ -606,49 +712,78 @@ void put_kernel_chart(std::string& out, const fleet_summary& summary) {
     }
 }
 
-void put_cell(std::string& out, const std::string& text) {
-    put(out, "<td>");
-    put_safe(out, text);
+// A cell of a text from a file: cut to MOST_TEXT_COLUMNS, the full text on hover when cut.
+void put_cell(std::string& out, const std::string& text, bool whole = false) {
+    const std::string cut = cut_to_width(text, MOST_TEXT_COLUMNS);
+    put(out, whole ? "<td class=\"whole\"" : "<td");
+    if (cut != text) {
+        put(out, " title=\"");
+        put_safe(out, text);
+        put(out, "\"");
+    }
+    put(out, ">");
+    put_safe(out, cut);
     put(out, "</td>");
 }
 
+void put_warnings_cell(std::string& out, const fleet_summary& summary,
+                       const machine_standing& machine) {
+    const fleet_entry& entry = *machine.entry;
+    // The full warnings of every machine of a small fleet, and of the machines that stand
+    // out in a large one (a thousand copies of the same warnings would fill the page).
+    const bool explained = !summary.distribution_view || machine.below || machine.outlier;
+    if (entry.warnings.empty()) {
+        put(out, "<td></td>");
+    } else if (!explained) {
+        put_cell(out, warning_kinds(entry));
+    } else {
+        // One line of the hover text per warning.
+        put(out, "<td><span title=\"");
+        for (std::size_t i = 0; i < entry.warnings.size(); ++i) {
+            put(out, i > 0 ? "&#10;" : "");
+            put_safe(out, entry.warnings[i]);
+        }
+        put(out, "\">");
+        put_safe(out, warning_kinds(entry));
+        put(out, "</span></td>");
+    }
+}
+
 void put_facts(std::string& out, const fleet_summary& summary) {
-    put(out, "<h2>Facts behind the numbers</h2>\n<p class=\"note\">Shaded rows fail validation. "
-             "Hover over the warnings for their full text");
+    const fleet_facts facts = split_facts(summary);
+    put(out, "<h2>Facts behind the numbers</h2>\n");
+    if (!facts.shared.empty()) {
+        put(out, "<p>Every machine: ");
+        std::vector<std::string> shared;
+        for (const auto& [column, value] : facts.shared) {
+            shared.push_back(std::string(column->heading) + " " + value);
+        }
+        put_safe(out, joined(shared, "; "));
+        put(out, ".</p>\n");
+    }
+    put(out, "<p class=\"note\">The table lists what differs between machines. Shaded rows fail "
+             "validation. Hover over the warnings for their full text");
     put(out,
         summary.distribution_view ? " (given for the machines that fail or are outliers)" : "");
-    put(out, ".</p>\n<table>\n<thead><tr><th>Machine</th><th>Start "
-             "(UTC)</th><th>File</th><th>Processor</th><th>Operating system</th><th>ISA "
-             "level</th><th>Version</th><th>Verification</th><th>Warnings</th></tr></thead>\n"
-             "<tbody>\n");
+    put(out, ".</p>\n<table>\n<thead><tr><th>Machine</th><th>Start (UTC)</th><th>File</th>");
+    for (const fact_column* column : facts.differing) {
+        put(out, "<th>");
+        put(out, column->heading);
+        put(out, "</th>");
+    }
+    put(out, "</tr></thead>\n<tbody>\n");
     for (const machine_standing& machine : summary.machines) {
         const fleet_entry& entry = *machine.entry;
         put(out, machine.below ? "<tr class=\"failed\">" : "<tr>");
         put_cell(out, entry.label);
-        put_cell(out, short_time(entry.start_time));
+        put_cell(out, short_time(entry.start_time), true);
         put_cell(out, entry.file_name);
-        put_cell(out, entry.processor);
-        put_cell(out, entry.operating_system);
-        put_cell(out, entry.isa_level);
-        put_cell(out, entry.program_version);
-        put_cell(out, entry.verification);
-        // The full warnings of every machine of a small fleet, and of the machines that stand
-        // out in a large one (a thousand copies of the same warnings would fill the page).
-        const bool explained = !summary.distribution_view || machine.below || machine.outlier;
-        if (entry.warnings.empty()) {
-            put(out, "<td></td>");
-        } else if (!explained) {
-            put_cell(out, warning_kinds(entry));
-        } else {
-            // One line of the hover text per warning.
-            put(out, "<td><span title=\"");
-            for (std::size_t i = 0; i < entry.warnings.size(); ++i) {
-                put(out, i > 0 ? "&#10;" : "");
-                put_safe(out, entry.warnings[i]);
+        for (const fact_column* column : facts.differing) {
+            if (std::string_view(column->heading) == "Warnings") {
+                put_warnings_cell(out, summary, machine);
+            } else {
+                put_cell(out, column->value(summary, entry), column->whole);
             }
-            put(out, "\">");
-            put_safe(out, warning_kinds(entry));
-            put(out, "</span></td>");
         }
         put(out, "</tr>\n");
     }
@@ -664,9 +799,9 @@ std::string fleet_html_page(const fleet_summary& summary) {
              "<meta charset=\"utf-8\"/>\n<title>Morvanic fleet report</title>\n<style>\n");
     put(out, style_sheet);
     put(out, "</style>\n</head>\n<body>\n<h1>Morvanic fleet report</h1>\n");
+    put_attention(out, summary);
     put_summary(out, summary);
     put_machine_chart(out, summary);
-    put_verdicts(out, summary);
     put_kernel_chart(out, summary);
     put_facts(out, summary);
     put(out, "</body>\n</html>\n");

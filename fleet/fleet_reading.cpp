@@ -128,6 +128,21 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
         entry.manual = score_of(shown.jobs[i].block.score, spread != nullptr,
                                 spread != nullptr ? *spread : score_spread{});
     }
+    entry.logical_processors = record.machine.logical_processors;
+    for (const job_record& job : shown.jobs) {
+        entry.threads = std::max(entry.threads, job.thread_count);
+        const double share = processor_share(job.processor_time, job.thread_count);
+        if (std::isfinite(share) && !(share >= entry.processor_share)) {
+            entry.processor_share = share;
+        }
+        // The probe's processor seconds: more seconds after the job is a slower machine.
+        if (job.probe_before > 0.0 && job.probe_after > 0.0) {
+            const double change = job.probe_before / job.probe_after - 1.0;
+            if (std::isfinite(change) && !(std::fabs(change) <= std::fabs(entry.speed_change))) {
+                entry.speed_change = change;
+            }
+        }
+    }
     return entry;
 }
 

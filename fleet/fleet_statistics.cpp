@@ -104,18 +104,46 @@ kernel_spread spread_of_kernel(const std::vector<machine_standing>& machines, in
     return spread;
 }
 
-// Best measured score first; machines without one last; ties in label, time and file order,
-// so that the page does not depend on the order the files were found in.
-bool comes_before(const machine_standing& a, const machine_standing& b, fleet_measure measure) {
-    const double x = measured_score(*a.entry, measure).value;
-    const double y = measured_score(*b.entry, measure).value;
+// The machine order the settings ask for, by the ratio to each machine's own reference; ties
+// in label, time and file order, so that the page does not depend on the order the files were
+// found in. Worst first puts the machines that fail first, then each group of machines (in
+// the order of the groups), a machine without a ratio before those with one.
+bool comes_before(const machine_standing& a, const machine_standing& b,
+                  const fleet_summary& summary) {
+    const fleet_settings& settings = summary.settings;
+    const double x = measured_ratio(a, settings.measure);
+    const double y = measured_ratio(b, settings.measure);
     const bool x_known = std::isfinite(x);
     const bool y_known = std::isfinite(y);
-    if (x_known != y_known) {
-        return x_known;
-    }
-    if (x_known && x != y) {
-        return x > y;
+    switch (settings.order) {
+    case fleet_order::worst_first:
+        if (a.below != b.below) {
+            return a.below;
+        }
+        if (!a.below) {
+            const std::size_t group_a = verdict_of(summary, a).group;
+            const std::size_t group_b = verdict_of(summary, b).group;
+            if (group_a != group_b) {
+                return group_a < group_b;
+            }
+        }
+        if (x_known != y_known) {
+            return !x_known;
+        }
+        if (x_known && x != y) {
+            return x < y;
+        }
+        break;
+    case fleet_order::best_first:
+        if (x_known != y_known) {
+            return x_known;
+        }
+        if (x_known && x != y) {
+            return x > y;
+        }
+        break;
+    case fleet_order::name:
+        break;
     }
     if (a.entry->label != b.entry->label) {
         return a.entry->label < b.entry->label;
@@ -124,6 +152,31 @@ bool comes_before(const machine_standing& a, const machine_standing& b, fleet_me
         return a.entry->start_time < b.entry->start_time;
     }
     return a.entry->file_name < b.entry->file_name;
+}
+
+// The value most machines have (the lowest of equally usual ones); 0 when none is above 0.
+int usual_value(const std::vector<fleet_entry>& entries, int fleet_entry::*member) {
+    std::vector<int> values;
+    for (const fleet_entry& entry : entries) {
+        if (entry.*member > 0) {
+            values.push_back(entry.*member);
+        }
+    }
+    std::sort(values.begin(), values.end());
+    int usual = 0;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i;
+        while (j < values.size() && values[j] == values[i]) {
+            ++j;
+        }
+        if (j - i > most) {
+            most = j - i;
+            usual = values[i];
+        }
+        i = j;
+    }
+    return usual;
 }
 
 } // namespace
@@ -206,19 +259,37 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
         machine.below = verdict.fails;
         machine.outlier = verdict.outlier;
         machine.not_comparable = verdict.verdict == verdict_kind::not_comparable;
+        machine.slow = verdict.slow;
         machine.kernel_job = job_of(entry, summary.kernel_job_type, summary.kernel_job_variant);
         summary.machines.push_back(machine);
     }
-    const fleet_measure measure = summary.settings.measure;
     std::stable_sort(summary.machines.begin(), summary.machines.end(),
                      [&](const machine_standing& a, const machine_standing& b) {
-                         return comes_before(a, b, measure);
+                         return comes_before(a, b, summary);
                      });
     summary.distribution_view = summary.machines.size() > MOST_MACHINES_DRAWN_ONE_BY_ONE;
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         summary.kernels[k] = spread_of_kernel(summary.machines, k);
     }
+    summary.usual_threads = usual_value(entries, &fleet_entry::threads);
+    summary.usual_logical_processors = usual_value(entries, &fleet_entry::logical_processors);
     return summary;
+}
+
+std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool slow) {
+    std::vector<const machine_standing*> found;
+    for (const machine_standing& machine : summary.machines) {
+        if (machine.outlier && machine.slow == slow) {
+            found.push_back(&machine);
+        }
+    }
+    const fleet_measure measure = summary.settings.measure;
+    std::stable_sort(found.begin(), found.end(), [&](const auto* a, const auto* b) {
+        const double x = measured_score(*a->entry, measure).value;
+        const double y = measured_score(*b->entry, measure).value;
+        return slow ? x < y : x > y;
+    });
+    return found;
 }
 
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary) {

@@ -15,9 +15,17 @@
 // per kernel.
 constexpr std::size_t MOST_MACHINES_DRAWN_ONE_BY_ONE = 20;
 
+// The order of the machines in every chart and table.
+enum class fleet_order {
+    worst_first, // failing machines, then the lowest measured score
+    best_first,  // the highest measured score first
+    name,        // by label
+};
+
 // What the command line decided about the report.
 struct fleet_settings {
     fleet_measure measure = fleet_measure::overall;
+    fleet_order order = fleet_order::worst_first;
     double fail_below = 0.0;               // 0: no validation
     const fleet_entry* baseline = nullptr; // the reference; null for the fleet median
     std::size_t unusable_files = 0;        // files given or found that were left out
@@ -34,6 +42,7 @@ struct machine_standing {
     double manual_ratio = 0.0;
     bool below = false;                    // fails validation (its verdict fails the command)
     bool outlier = false;                  // the measured score lies far from its group's median
+    bool slow = false;                     // an outlier below its group's median
     bool not_comparable = false;           // its settings differ from its reference's
     std::size_t verdict = 0;               // index into fleet_summary::verdicts.machines
     const fleet_job* kernel_job = nullptr; // the job the kernel chart shows; null if none
@@ -54,7 +63,7 @@ struct kernel_spread {
 struct fleet_summary {
     fleet_settings settings; // with the measure the verdicts went by
     fleet_verdicts verdicts;
-    std::vector<machine_standing> machines; // those that count, best measured score first
+    std::vector<machine_standing> machines; // those that count, in the settings' order
     double median_overall = 0.0;            // NaN for a fleet without such values
     double median_optimized = 0.0;
     // The baseline's or the fleet median; with several groups, see verdicts.groups.
@@ -64,6 +73,10 @@ struct fleet_summary {
     std::string kernel_job_variant;
     bool distribution_view = false;
     kernel_spread kernels[KERNEL_COUNT];
+    // What most machines ran with (0 when no file says), against which a machine's own
+    // conditions explain its score.
+    int usual_threads = 0;
+    int usual_logical_processors = 0;
 };
 
 // The report of the usable entries; the unusable files and the earlier results of --previous
@@ -75,6 +88,10 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
 
 // The verdict of a machine that counts.
 const machine_verdict& verdict_of(const fleet_summary& summary, const machine_standing& machine);
+
+// The outliers of the measured score: the slow ones (lowest first), or the fast ones
+// (highest first).
+std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool slow);
 
 // The machines that fail, in report order.
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary);

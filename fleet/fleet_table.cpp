@@ -2,6 +2,7 @@
 
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
+#include "records/display_width.h"
 #include "report/markup_text.h"
 
 #include <algorithm>
@@ -10,19 +11,30 @@
 
 namespace {
 
-// Characters a terminal shows for a UTF-8 text: every byte that does not continue a sequence.
-std::size_t display_width(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
+// A free-text cell at the end of a row (reasons, named outliers) may be this wide: it pads no
+// other row, but one long text must not make a line of megabytes either.
+constexpr std::size_t MOST_LAST_CELL_COLUMNS = 300;
 
-// Rows of cells in aligned columns, two spaces apart; the columns marked numeric are aligned
-// to the right. The first row is the heading. Cells must already be safe to show.
+// Rows of cells in aligned columns by display width, two spaces apart; the columns marked
+// numeric are aligned to the right. The first row is the heading. Cells must already be safe
+// to show; each is cut to MOST_TEXT_COLUMNS (the last to MOST_LAST_CELL_COLUMNS), so that one
+// long text cannot widen every row.
 class text_table {
   public:
-    explicit text_table(std::vector<bool> numeric) : numeric_(std::move(numeric)) {}
-    void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+    // own_text: columns of this program's own words (kernel names), never cut.
+    explicit text_table(std::vector<bool> numeric, std::vector<bool> own_text = {})
+        : numeric_(std::move(numeric)), own_text_(std::move(own_text)) {
+        own_text_.resize(numeric_.size(), false);
+    }
+    void add(std::vector<std::string> row) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (!own_text_[i]) {
+                row[i] = cut_to_width(row[i], i + 1 == numeric_.size() ? MOST_LAST_CELL_COLUMNS
+                                                                       : MOST_TEXT_COLUMNS);
+            }
+        }
+        rows_.push_back(std::move(row));
+    }
 
     void append_to(std::string& out) const {
         std::vector<std::size_t> widths(numeric_.size(), 0);
@@ -47,6 +59,7 @@ class text_table {
 
   private:
     std::vector<bool> numeric_;
+    std::vector<bool> own_text_;
     std::vector<std::vector<std::string>> rows_;
 };
 
@@ -55,6 +68,60 @@ std::string range_text(const fleet_score& score) {
         return "";
     }
     return value_text(score.minimum) + "-" + value_text(score.maximum);
+}
+
+// What needs attention first: every machine that fails or has another verdict than a plain
+// pass, the slow outliers and the files that do not count, each with its reasons; or one line
+// saying that none does.
+void append_attention(std::string& out, const fleet_summary& summary) {
+    const std::vector<attention_row> rows = attention_rows(summary);
+    if (rows.empty()) {
+        out += all_pass_line(summary) + "\n";
+        return;
+    }
+    const fleet_settings& settings = summary.settings;
+    out += "\nNeeds attention\n";
+    const bool grouped = summary.verdicts.groups.size() > 1;
+    // The group's column only where there is more than one group.
+    const auto shaped = [&](std::vector<std::string> row) {
+        if (!grouped) {
+            row.erase(row.begin() + 1);
+        }
+        return row;
+    };
+    text_table table(grouped ? std::vector<bool>{false, false, false, true, true, false}
+                             : std::vector<bool>{false, false, true, true, false});
+    table.add(
+        shaped({"Machine", "Group", "Verdict", "Ratio", measure_heading(settings.measure), "Why"}));
+    for (const attention_row& row : rows) {
+        const bool has_group = grouped && row.verdict->reference != reference_kind::none;
+        table.add(shaped(
+            {shown_text(row.verdict->label),
+             has_group ? shown_text(summary.verdicts.groups.at(row.verdict->group).name) : "",
+             row.word,
+             row.machine != nullptr ? ratio_text(measured_ratio(*row.machine, settings.measure))
+                                    : "-",
+             row.machine != nullptr
+                 ? value_text(measured_score(*row.machine->entry, settings.measure).value)
+                 : "-",
+             shown_text(joined(row.reasons, "; "))}));
+    }
+    table.append_to(out);
+}
+
+std::string outlier_list(const fleet_summary& summary, bool slow) {
+    constexpr std::size_t most_named = 20;
+    const auto found = outliers(summary, slow);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < found.size() && i < most_named; ++i) {
+        named.push_back(
+            cut_to_width(shown_text(found[i]->entry->label), MOST_TEXT_COLUMNS) + " " +
+            value_text(measured_score(*found[i]->entry, summary.settings.measure).value));
+    }
+    if (found.size() > most_named) {
+        named.push_back("and " + std::to_string(found.size() - most_named) + " more");
+    }
+    return named.empty() ? "none" : joined(named, ", ");
 }
 
 void append_heading(std::string& out, const fleet_summary& summary) {
@@ -85,6 +152,8 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += line;
     }
     out += "Outliers: " + outlier_rule(summary) + "\n";
+    out += "Slow outliers: " + outlier_list(summary, true) + "\n";
+    out += "Fast outliers: " + outlier_list(summary, false) + "\n";
     if (summary.settings.measure == fleet_measure::manual) {
         out += "Every file is a Manual run: machines are ranked by the Manual job's score.\n";
     }
@@ -95,7 +164,7 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += ":\n";
         for (const fleet_group& group : summary.verdicts.groups) {
             out += "  ";
-            append_shown_text(out, group.name);
+            out += cut_to_width(shown_text(group.name), 2 * MOST_TEXT_COLUMNS);
             out += std::string(": ") +
                    (group.reference == reference_kind::baseline ? "the baseline" : "median") +
                    " of " + std::to_string(group.comparable) + " comparable: overall result " +
@@ -123,7 +192,7 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
         mark("no previous");
     }
     if (machine.outlier) {
-        mark("outlier");
+        mark(machine.slow ? "slow outlier" : "fast outlier");
     }
     return marks;
 }
@@ -134,39 +203,6 @@ std::string previous_text(const machine_verdict& verdict) {
     }
     return verdict.previous->differences.empty() ? ratio_text(verdict.previous->ratio)
                                                  : "not comparable";
-}
-
-// Why each machine got its verdict, for every machine with a reason and every file that
-// does not count.
-void append_verdicts(std::string& out, const fleet_summary& summary) {
-    text_table table({false, false, false});
-    table.add({"Machine", "Verdict", "Reasons"});
-    std::size_t rows = 0;
-    auto add = [&](const machine_verdict& verdict) {
-        std::string reasons;
-        for (const std::string& reason : verdict.reasons) {
-            reasons += (reasons.empty() ? "" : "; ") + reason;
-        }
-        if (verdict.verdict == verdict_kind::pass && reasons.empty()) {
-            return;
-        }
-        table.add({shown_text(verdict.label),
-                   verdict_name(verdict.verdict) + std::string(verdict.fails ? " (fails)" : ""),
-                   shown_text(reasons)});
-        ++rows;
-    };
-    for (const machine_standing& machine : summary.machines) {
-        add(verdict_of(summary, machine));
-    }
-    for (const machine_verdict& verdict : summary.verdicts.machines) {
-        if (verdict.entry == nullptr || verdict.verdict == verdict_kind::superseded) {
-            add(verdict);
-        }
-    }
-    if (rows > 0) {
-        out += "\nVerdicts\n";
-        table.append_to(out);
-    }
 }
 
 void append_machines(std::string& out, const fleet_summary& summary) {
@@ -224,7 +260,7 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
     out += "\nKernel rates (MFLOPS) of the ";
     append_shown_text(out, kernel_job_name(summary));
     out += " job over the fleet\n";
-    text_table table({false, true, true, true, true, true, true, false});
+    text_table table({false, true, true, true, true, true, true, false}, {true});
     table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
     for (int k = 0; k < KERNEL_COUNT; ++k) {
         const kernel_spread& spread = summary.kernels[k];
@@ -238,16 +274,29 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
 }
 
 void append_facts(std::string& out, const fleet_summary& summary) {
+    const fleet_facts facts = split_facts(summary);
     out += "\nFacts\n";
-    text_table table({false, false, false, false, false, false, false, false});
-    table.add({"Machine", "File", "Processor", "Operating system", "ISA level", "Version",
-               "Verification", "Warnings"});
+    if (!facts.shared.empty()) {
+        std::vector<std::string> shared;
+        for (const auto& [column, value] : facts.shared) {
+            shared.push_back(std::string(column->heading) + " " +
+                             cut_to_width(shown_text(value), MOST_LAST_CELL_COLUMNS));
+        }
+        out += "Every machine: " + joined(shared, "; ") + "\n";
+    }
+    std::vector<std::string> heading = {"Machine", "File"};
+    for (const fact_column* column : facts.differing) {
+        heading.push_back(column->heading);
+    }
+    text_table table(std::vector<bool>(heading.size(), false));
+    table.add(heading);
     for (const machine_standing& machine : summary.machines) {
         const fleet_entry& entry = *machine.entry;
-        table.add({shown_text(entry.label), shown_text(entry.file_name),
-                   shown_text(entry.processor), shown_text(entry.operating_system),
-                   shown_text(entry.isa_level), shown_text(entry.program_version),
-                   shown_text(entry.verification), warning_kinds(entry)});
+        std::vector<std::string> row = {shown_text(entry.label), shown_text(entry.file_name)};
+        for (const fact_column* column : facts.differing) {
+            row.push_back(shown_text(column->value(summary, entry)));
+        }
+        table.add(std::move(row));
     }
     table.append_to(out);
 }
@@ -257,8 +306,8 @@ void append_facts(std::string& out, const fleet_summary& summary) {
 std::string fleet_text_table(const fleet_summary& summary) {
     std::string out;
     append_heading(out, summary);
+    append_attention(out, summary);
     append_machines(out, summary);
-    append_verdicts(out, summary);
     append_kernels(out, summary);
     append_facts(out, summary);
     return out;

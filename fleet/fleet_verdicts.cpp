@@ -2,6 +2,7 @@
 
 #include "fleet/robust_statistics.h"
 #include "records/warning_kinds.h"
+#include "report/printing_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +157,12 @@ struct judging {
             machine.reasons.push_back("no earlier result of this machine");
         }
         if (machine.outlier) {
-            machine.reasons.push_back("an outlier: more than 3 x 1.4826 x MAD from the median of "
-                                      "its group's comparable machines");
+            machine.reasons.push_back(std::string(machine.slow ? "a slow" : "a fast") +
+                                      " outlier: " + value_text(machine.score) +
+                                      " where its group's comparable machines have a "
+                                      "median of " +
+                                      value_text(machine.group_median) +
+                                      ", more than 3 x 1.4826 x MAD away");
         }
         if (const std::string warnings = warning_kinds(*machine.entry); !warnings.empty()) {
             machine.reasons.push_back("warnings: " + warnings);
@@ -230,6 +235,8 @@ struct judging {
             machine.differences = settings_differences(entry.settings, group.settings);
             machine.outlier = machine.differences.empty() && std::isfinite(machine.score) &&
                               is_outlier(machine.score, median, deviation);
+            machine.slow = machine.outlier && machine.score < median;
+            machine.group_median = median;
             judge_previous(machine);
             settle(machine);
         }

@@ -88,8 +88,10 @@ struct machine_verdict {
     reference_kind reference = reference_kind::none;
     double score = 0.0; // the measured score; NaN when there is none
     double reference_score = 0.0;
-    double ratio = 0.0;   // score / reference_score; NaN when either has no positive value
-    bool outlier = false; // far from its group's median, among the comparable machines
+    double ratio = 0.0;        // score / reference_score; NaN when either has no positive value
+    bool outlier = false;      // far from its group's median, among the comparable machines
+    bool slow = false;         // an outlier below its group's median (a fast one otherwise)
+    double group_median = 0.0; // of the measured scores of its group's comparable machines
     std::vector<settings_difference> differences; // from its group's settings
     std::optional<previous_standing> previous;
     const fleet_entry* superseded_by = nullptr;

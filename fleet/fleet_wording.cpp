@@ -1,10 +1,18 @@
 #include "fleet/fleet_wording.h"
 
 #include "fleet/svg_chart.h"
+#include "records/display_width.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 #include <vector>
+
+std::string short_label(const fleet_entry& entry) {
+    return cut_to_width(entry.label, MOST_TEXT_COLUMNS);
+}
 
 const char* measure_name(fleet_measure measure) {
     switch (measure) {
@@ -18,12 +26,45 @@ const char* measure_name(fleet_measure measure) {
     return "overall result";
 }
 
+const char* measure_heading(fleet_measure measure) {
+    switch (measure) {
+    case fleet_measure::optimized:
+        return "Optimized score";
+    case fleet_measure::manual:
+        return "Manual score";
+    case fleet_measure::overall:
+        break;
+    }
+    return "Overall result";
+}
+
+std::string all_pass_line(const fleet_summary& summary) {
+    const fleet_settings& settings = summary.settings;
+    const std::string count = std::to_string(summary.machines.size());
+    if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
+        std::string rule;
+        if (settings.fail_below > 0.0) {
+            rule += " none is below " + ratio_text(settings.fail_below) + " x its reference,";
+        }
+        if (settings.fail_below_previous > 0.0) {
+            rule += " none is below " + ratio_text(settings.fail_below_previous) +
+                    " x its earlier result,";
+        }
+        return "All " + count + " machines pass:" + rule +
+               " none is a slow outlier and every file was used.";
+    }
+    return "No machine needs attention: all " + count +
+           " ran comparable settings, none is a slow outlier and every file was used (no "
+           "--fail-below was given, so none was validated).";
+}
+
 std::string reference_name(const fleet_summary& summary) {
     const fleet_entry* baseline = summary.settings.baseline;
     if (baseline == nullptr) {
         return "the fleet median";
     }
-    return "the baseline " + baseline->label + " (" + baseline->file_name + ")";
+    return "the baseline " + short_label(*baseline) + " (" +
+           cut_to_width(baseline->file_name, MOST_TEXT_COLUMNS) + ")";
 }
 
 std::string outlier_rule(const fleet_summary& summary) {
@@ -51,14 +92,218 @@ std::string kernel_job_name(const fleet_summary& summary) {
     return summary.kernel_job_type + ", " + summary.kernel_job_variant;
 }
 
-std::string outlier_names(const kernel_spread& spread) {
+namespace {
+
+// "label rate, label rate" of the outliers from first in order, at most MOST_OUTLIERS_NAMED.
+template <typename Iterator> std::string named_rates(Iterator first, Iterator last) {
     std::string text;
-    for (std::size_t i = 0; i < spread.outliers.size() && i < MOST_OUTLIERS_NAMED; ++i) {
-        text += (i > 0 ? ", " : "") + spread.outliers[i].first->label + " " +
-                value_text(spread.outliers[i].second);
+    std::size_t count = 0;
+    for (Iterator i = first; i != last; ++i, ++count) {
+        if (count < MOST_OUTLIERS_NAMED) {
+            text += (count > 0 ? ", " : "") + short_label(*i->first) + " " + value_text(i->second);
+        }
     }
-    if (spread.outliers.size() > MOST_OUTLIERS_NAMED) {
-        text += " and " + std::to_string(spread.outliers.size() - MOST_OUTLIERS_NAMED) + " more";
+    if (count > MOST_OUTLIERS_NAMED) {
+        text += " and " + std::to_string(count - MOST_OUTLIERS_NAMED) + " more";
     }
     return text;
+}
+
+std::string plural(int count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+} // namespace
+
+std::string outlier_names(const kernel_spread& spread) {
+    // The outliers are lowest first: the slow ones from the start, the fast ones from the end.
+    const auto fast_begin =
+        std::find_if(spread.outliers.begin(), spread.outliers.end(),
+                     [&](const auto& outlier) { return outlier.second > spread.median; });
+    std::string text;
+    if (fast_begin != spread.outliers.begin()) {
+        text += "slow: " + named_rates(spread.outliers.begin(), fast_begin);
+    }
+    if (fast_begin != spread.outliers.end()) {
+        text += (text.empty() ? "" : "; ") + std::string("fast: ") +
+                named_rates(spread.outliers.rbegin(), std::make_reverse_iterator(fast_begin));
+    }
+    return text;
+}
+
+std::string percent_text(double share) {
+    if (!std::isfinite(share)) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f %%", std::clamp(share, -1e6, 1e6) * 100.0);
+    return text;
+}
+
+std::string change_text(double change) {
+    if (!std::isfinite(change)) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.0f %%", std::clamp(change, -1e6, 1e6) * 100.0);
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : separator) + part;
+    }
+    return text;
+}
+
+std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry,
+                                         bool with_warnings) {
+    std::vector<std::string> notes;
+    if (entry.threads > 0 && summary.usual_threads > 0 && entry.threads != summary.usual_threads) {
+        notes.push_back(plural(entry.threads, "thread") + " where most ran " +
+                        std::to_string(summary.usual_threads));
+    }
+    if (entry.logical_processors > 0 && summary.usual_logical_processors > 0 &&
+        entry.logical_processors != summary.usual_logical_processors) {
+        notes.push_back(plural(entry.logical_processors, "logical processor") +
+                        " where most have " + std::to_string(summary.usual_logical_processors));
+    }
+    if (entry.processor_share < LOW_PROCESSOR_SHARE) {
+        notes.push_back("processor share " + percent_text(entry.processor_share));
+    }
+    if (std::fabs(entry.speed_change) >= NOTABLE_SPEED_CHANGE) {
+        notes.push_back("speed changed " + change_text(entry.speed_change) + " during a job");
+    }
+    if (with_warnings && !entry.warnings.empty()) {
+        notes.push_back("warnings: " + warning_kinds(entry));
+    }
+    return notes;
+}
+
+std::vector<std::string> machine_reasons(const fleet_summary& summary,
+                                         const machine_standing& machine) {
+    std::vector<std::string> reasons = verdict_of(summary, machine).reasons;
+    for (std::string& note : condition_notes(summary, *machine.entry, false)) {
+        reasons.push_back(std::move(note));
+    }
+    return reasons;
+}
+
+std::vector<attention_row> attention_rows(const fleet_summary& summary) {
+    std::vector<attention_row> rows;
+    const auto add_machine = [&](const machine_standing& machine, std::string word) {
+        attention_row row;
+        row.machine = &machine;
+        row.verdict = &verdict_of(summary, machine);
+        row.word = std::move(word);
+        row.reasons = machine_reasons(summary, machine);
+        rows.push_back(std::move(row));
+    };
+    const auto word_of = [](const machine_verdict& verdict) {
+        return std::string(verdict_name(verdict.verdict)) + (verdict.fails ? " (fails)" : "");
+    };
+    for (const machine_standing& machine : summary.machines) {
+        if (verdict_of(summary, machine).fails) {
+            add_machine(machine, word_of(verdict_of(summary, machine)));
+        }
+    }
+    for (const machine_standing& machine : summary.machines) {
+        const machine_verdict& verdict = verdict_of(summary, machine);
+        if (!verdict.fails && verdict.verdict != verdict_kind::pass) {
+            add_machine(machine, word_of(verdict));
+        }
+    }
+    for (const machine_standing& machine : summary.machines) {
+        const machine_verdict& verdict = verdict_of(summary, machine);
+        if (!verdict.fails && verdict.verdict == verdict_kind::pass && verdict.outlier &&
+            verdict.slow) {
+            add_machine(machine, "slow outlier");
+        }
+    }
+    for (const machine_verdict& verdict : summary.verdicts.machines) {
+        if (verdict.entry == nullptr || verdict.verdict == verdict_kind::superseded) {
+            attention_row row;
+            row.verdict = &verdict;
+            row.word = word_of(verdict);
+            row.reasons = verdict.reasons;
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+namespace {
+
+std::string number_or_blank(int value) {
+    return value > 0 ? std::to_string(value) : "";
+}
+
+const fact_column fact_columns[] = {
+    {"Processor", [](const fleet_summary&, const fleet_entry& e) { return e.processor; }},
+    {"Operating system",
+     [](const fleet_summary&, const fleet_entry& e) { return e.operating_system; }},
+    {"ISA level", [](const fleet_summary&, const fleet_entry& e) { return e.isa_level; }, true},
+    {"Version", [](const fleet_summary&, const fleet_entry& e) { return e.program_version; }, true},
+    {"Verification", [](const fleet_summary&, const fleet_entry& e) { return e.verification; }},
+    {"Threads",
+     [](const fleet_summary&, const fleet_entry& e) { return number_or_blank(e.threads); }},
+    {"Logical processors",
+     [](const fleet_summary&, const fleet_entry& e) {
+         return number_or_blank(e.logical_processors);
+     }},
+    {"Processor share",
+     [](const fleet_summary&, const fleet_entry& e) {
+         return e.processor_share < LOW_PROCESSOR_SHARE ? percent_text(e.processor_share)
+                                                        : std::string();
+     },
+     true},
+    {"Speed change",
+     [](const fleet_summary&, const fleet_entry& e) {
+         return std::fabs(e.speed_change) >= NOTABLE_SPEED_CHANGE ? change_text(e.speed_change)
+                                                                  : std::string();
+     },
+     true},
+    {"Warnings", [](const fleet_summary&, const fleet_entry& e) { return warning_kinds(e); }},
+};
+
+} // namespace
+
+fleet_facts split_facts(const fleet_summary& summary) {
+    fleet_facts facts;
+    for (const fact_column& column : fact_columns) {
+        std::string first;
+        bool same = true;
+        for (std::size_t i = 0; i < summary.machines.size() && same; ++i) {
+            std::string value = column.value(summary, *summary.machines[i].entry);
+            if (i == 0) {
+                first = std::move(value);
+            } else {
+                same = value == first;
+            }
+        }
+        if (!same) {
+            facts.differing.push_back(&column);
+        } else if (!first.empty()) {
+            facts.shared.emplace_back(&column, first);
+        }
+    }
+    return facts;
+}
+
+std::string attention_headline(const fleet_summary& summary,
+                               const std::vector<attention_row>& rows) {
+    std::size_t failing = 0;
+    for (const attention_row& row : rows) {
+        failing += row.verdict->fails ? 1 : 0;
+    }
+    const std::size_t others = rows.size() - failing;
+    std::string text = std::to_string(failing) + " of " + std::to_string(summary.machines.size()) +
+                       " machine" + (summary.machines.size() == 1 ? "" : "s") + " fail" +
+                       (failing == 1 ? "s" : "");
+    if (others > 0) {
+        text += "; " + std::to_string(others) + (failing > 0 ? " more" : "") +
+                (others == 1 ? " needs" : " need") + " a look";
+    }
+    return text + ".";
 }

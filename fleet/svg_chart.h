@@ -7,26 +7,52 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A ratio with two decimals ("-" without a value).
 std::string ratio_text(double ratio);
 
+// An axis: its ends and its ticks at round values, lowest first. Whatever the data (none,
+// zero, NaN, infinite, subnormal, 1e308, one value, all equal), the ends are finite, the
+// ends of a logarithmic axis positive and apart, and there are at least 4 and at most
+// MOST_AXIS_TICKS ticks.
+struct chart_axis {
+    double low = 0.0;
+    double high = 1.0;
+    bool logarithmic = false;
+    std::vector<double> ticks;
+};
+constexpr std::size_t MOST_AXIS_TICKS = 12;
+
+// From 0 to the first tick at or above highest, in steps of 1, 2 or 5 times a power of ten,
+// at most most_intervals of them (at least 3; most_intervals >= 3). A highest that is not
+// a finite value above 0 gives the axis 0 to 1; values are clamped to 1e-300 to 1e300.
+chart_axis linear_axis(double highest, int most_intervals);
+
+// Round ticks around [lowest, highest] on a logarithmic axis: whole decades (every few
+// decades over a wide range), else 1, 2 and 5 times the powers of ten, else (within less than
+// a decade) even steps of 1, 2 or 5 times a power of ten. Both ends are first clamped to
+// [floor, ceiling] (0 < floor < ceiling, finite); a bound that is not a finite value above 0
+// is replaced by the other one, and without either the axis spans 1 to 10.
+chart_axis logarithmic_axis(double lowest, double highest, double floor, double ceiling);
+
+// A tick's label: "0.5", "250", "5000", "1e+06" (six significant digits at most).
+std::string tick_label(double value);
+
 // Maps values onto pixels, linearly or by their logarithm.
 class chart_scale {
   public:
-    // The range [low, high] onto [first_pixel, last_pixel]; a logarithmic range must be positive.
-    chart_scale(double low, double high, double first_pixel, double last_pixel, bool logarithmic);
-    double pixel(double value) const; // clamped to the pixel range
-    double low() const { return low_; }
-    double high() const { return high_; }
+    // The axis [low, high] onto [first_pixel, last_pixel].
+    chart_scale(const chart_axis& axis, double first_pixel, double last_pixel);
+    double pixel(double value) const; // clamped to the pixel range; NaN at the first pixel
+    const chart_axis& axis() const { return axis_; }
+    double low() const { return axis_.low; }
+    double high() const { return axis_.high; }
 
   private:
-    double low_, high_, first_, last_;
-    bool logarithmic_;
+    chart_axis axis_;
+    double first_, last_;
 };
-
-// The smallest of 1, 2, 2.5 and 5 times a power of ten that is at least value (value > 0).
-double nice_ceiling(double value);
 
 class svg_canvas {
   public:

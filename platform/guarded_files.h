@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,11 @@ namespace platform {
 // read, and so is a file larger than limit (also one that grows past it while it is read).
 // On failure returns false and sets *reason to one line without the file name: the system's
 // reason ("No such file or directory"), "not a regular file (a named pipe)" and the like, or
-// "larger than ... bytes".
+// "larger than ... bytes". after_size_check, when given, is called once the size has passed
+// and before the first byte is read: the moment in which another program may make it grow.
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason);
+                             std::string* reason,
+                             const std::function<void()>& after_size_check = {});
 
 // Why no file of this name can be created on this system, judged from the name alone, or an
 // empty text. Windows refuses every path component that is a reserved device name (see

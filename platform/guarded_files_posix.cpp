@@ -44,7 +44,7 @@ struct descriptor {
 } // namespace
 
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason) {
+                             std::string* reason, const std::function<void()>& after_size_check) {
     // O_NONBLOCK: opening a named pipe without a writer, or a device, returns at once.
     const descriptor file{::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (file.value < 0) {
@@ -68,6 +68,9 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
     if (static_cast<unsigned long long>(status.st_size) > limit) {
         *reason = too_large;
         return false;
+    }
+    if (after_size_check) {
+        after_size_check();
     }
     bytes->clear();
     bytes->reserve(static_cast<std::size_t>(status.st_size));

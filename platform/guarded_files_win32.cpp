@@ -62,7 +62,7 @@ bool directory_identity(const std::string& directory, BY_HANDLE_FILE_INFORMATION
 } // namespace
 
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason) {
+                             std::string* reason, const std::function<void()>& after_size_check) {
     // A device name opens the device (a serial port may wait for it), so it goes first.
     if (const std::string unusable = unusable_file_name(file_name); !unusable.empty()) {
         *reason = unusable;
@@ -103,6 +103,9 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
     if (static_cast<unsigned long long>(size.QuadPart) > limit) {
         *reason = too_large;
         return false;
+    }
+    if (after_size_check) {
+        after_size_check();
     }
     bytes->clear();
     bytes->reserve(static_cast<std::size_t>(size.QuadPart));

@@ -14,15 +14,18 @@
 namespace {
 
 // The scores of two runs differ; everything else must not.
-// Figures and the blanks that pad them to a column, which depend on how many digits they have.
+// Figures and the blanks that pad them to a column, which depend on how many digits they have;
+// "nan" is the figure of a kernel that ran below the clock's resolution in one run (-t 0) and
+// not in the other.
 std::string without_figures(const std::string& text) {
-    return std::regex_replace(text, std::regex("[0-9]+(\\.[0-9]+)? *"), "# ");
+    return std::regex_replace(text, std::regex("(-?nan|[0-9]+(\\.[0-9]+)?) *"), "# ");
 }
 
-// Standard error without the warnings that depend on the machine's load of the moment.
+// Standard error without the warnings that depend on the machine's load of the moment: the
+// speed probes, the processor share and a kernel left without a rate by a busy clock.
 std::string steady_warnings(const std::string& err) {
-    return without_figures(
-        std::regex_replace(err, std::regex(".*(speed changed|held the processor).*\n"), ""));
+    return without_figures(std::regex_replace(
+        err, std::regex(".*(speed changed|held the processor|not finite and positive).*\n"), ""));
 }
 
 constexpr const char* results_line = "Results file: ";

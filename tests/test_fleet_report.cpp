@@ -127,23 +127,24 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
         EXPECT_EQ(standing.outlier, standing.entry->label == "gamma<&>\"'")
             << standing.entry->label;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "n2", "n3", "gamma<&>\"'"}));
+    // Worst first: the failing machines, lowest first, then the rest from the lowest.
+    EXPECT_EQ(order, (std::vector<std::string>{"gamma<&>\"'", "n3", "n2", "alpha"}));
     EXPECT_DOUBLE_EQ(summary.reference_overall, 110.0);
     EXPECT_DOUBLE_EQ(summary.median_overall, 99.0); // (100 + 98) / 2
-    EXPECT_DOUBLE_EQ(summary.machines[2].overall_ratio, 98.0 / 110.0);
+    EXPECT_DOUBLE_EQ(summary.machines[1].overall_ratio, 98.0 / 110.0);
     // n3 ran the x86-64-v4 instance where the baseline ran x86-64-v3: not ranked at 0.891 but
     // failed as not comparable; the slow machine is below.
-    const machine_verdict& n3 = verdict_of(summary, summary.machines[2]);
+    const machine_verdict& n3 = verdict_of(summary, summary.machines[1]);
     EXPECT_EQ(n3.verdict, verdict_kind::not_comparable);
     ASSERT_FALSE(n3.reasons.empty());
     EXPECT_EQ(n3.reasons[0], "instruction set x86-64-v4 where the baseline ran x86-64-v3");
-    EXPECT_EQ(verdict_of(summary, summary.machines[3]).verdict, verdict_kind::below);
+    EXPECT_EQ(verdict_of(summary, summary.machines[0]).verdict, verdict_kind::below);
     EXPECT_EQ(machines_below(summary).size(), 2u);
     // Warnings by the kinds the files record, whatever their words.
-    EXPECT_EQ(warning_kinds(*summary.machines[0].entry), "speed change");
-    EXPECT_EQ(warning_kinds(*summary.machines[3].entry), "short time, speed change x2");
+    EXPECT_EQ(warning_kinds(*summary.machines[3].entry), "speed change");
+    EXPECT_EQ(warning_kinds(*summary.machines[0].entry), "short time, speed change x2");
 
-    const fleet_entry& repeated = *summary.machines[1].entry;
+    const fleet_entry& repeated = *summary.machines[2].entry;
     EXPECT_TRUE(repeated.overall.has_range);
     EXPECT_DOUBLE_EQ(repeated.overall.minimum, 97.5);
     EXPECT_DOUBLE_EQ(repeated.optimized.maximum, 301.0);
@@ -157,6 +158,58 @@ TEST(FleetReport, TheHandMadeFleetIsOrderedJudgedAndSpread) {
     ASSERT_EQ(summary.kernels[0].outliers.size(), 1u);
     EXPECT_EQ(summary.kernels[0].outliers[0].first->label, "gamma<&>\"'");
     EXPECT_LE(summary.kernels[0].lower_whisker, summary.kernels[0].lower_quartile);
+}
+
+TEST(FleetReport, AnOutlierLiesBeyondThreeRobustDeviationsOfTheMedian) {
+    // Median 100 and median absolute deviation 10: the band reaches 3 × 1.4826 × 10 = 44.478
+    // to either side. No deviation at all (identical machines) makes nothing an outlier.
+    const struct {
+        double value;
+        double deviation;
+        bool outlier;
+    } cases[] = {
+        {144.47, 10.0, false}, {144.49, 10.0, true}, {55.53, 10.0, false},
+        {55.51, 10.0, true},   {100.0, 10.0, false}, {100.0, 0.0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_outlier(c.value, 100.0, c.deviation), c.outlier)
+            << c.value << " with deviation " << c.deviation;
+    }
+
+    // The same rule over a fleet, for its scores and for every kernel's rates.
+    const struct {
+        const char* name;
+        std::vector<double> scores;
+        std::vector<double> outliers;
+    } fleets[] = {
+        // Median 100; deviations 9, 4, 2, 0, 0, 2, 8.85, whose median is 2: the band is
+        // 8.8956, so 108.85 stays inside and 91 lies outside.
+        {"the band's edges", {91.0, 96.0, 98.0, 100.0, 100.0, 102.0, 108.85}, {91.0}},
+        {"identical machines", {100.0, 100.0, 100.0, 100.0, 100.0}, {}},
+    };
+    for (const auto& fleet : fleets) {
+        SCOPED_TRACE(fleet.name);
+        std::vector<fleet_entry> entries;
+        for (double score : fleet.scores) {
+            entries.push_back(
+                machine(std::string("m").append(std::to_string(entries.size())), score, score));
+        }
+        const fleet_summary summary = summarize_fleet(entries, fleet_settings{});
+        EXPECT_DOUBLE_EQ(summary.median_overall, 100.0);
+        std::vector<double> outliers;
+        for (const machine_standing& standing : summary.machines) {
+            if (standing.outlier) {
+                outliers.push_back(standing.entry->overall.value);
+            }
+        }
+        EXPECT_EQ(outliers, fleet.outliers);
+        // Kernel 1's rates are the scores themselves.
+        std::vector<double> kernel_outliers;
+        for (const auto& [entry, rate] : summary.kernels[0].outliers) {
+            kernel_outliers.push_back(rate);
+        }
+        EXPECT_EQ(kernel_outliers, fleet.outliers);
+    }
 }
 
 TEST(FleetReport, ValidationFailsBelowTheRatioAndWithoutAValue) {

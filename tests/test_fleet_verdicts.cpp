@@ -223,7 +223,8 @@ TEST(FleetVerdicts, AFleetOfManualRunsIsRankedByTheManualScore) {
     settings.fail_below = 0.8;
     fleet_summary summary = summarize_fleet(entries, settings);
     EXPECT_EQ(summary.settings.measure, fleet_measure::manual);
-    EXPECT_EQ(summary.machines[0].entry->label, "m0");
+    EXPECT_EQ(summary.machines[0].entry->label, "m2"); // worst first: it fails
+    EXPECT_EQ(summary.machines[1].entry->label, "m1");
     EXPECT_EQ(verdicts_by_file(summary),
               (std::map<std::string, std::string>{{entries[0].file_name, "pass"},
                                                   {entries[1].file_name, "pass"},
@@ -260,18 +261,19 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
         "no-previous": 0})"));
     const nlohmann::json& machines = document["machines"];
     ASSERT_EQ(machines.size(), 5u);
-    // The machines that count best first, then the superseded and the unusable files.
-    EXPECT_EQ(machines[0]["label"], "n1");
-    EXPECT_EQ(machines[0]["host"], "n1.cluster");
-    EXPECT_EQ(machines[0]["group"], "Model A");
-    EXPECT_EQ(machines[0]["reference"], "median");
-    EXPECT_EQ(machines[0]["reference_score"], 100.0);
-    EXPECT_EQ(machines[0]["previous"], nullptr);
-    EXPECT_EQ(machines[0]["reasons"], nlohmann::json::array());
-    EXPECT_EQ(machines[2]["label"], "n2");
-    EXPECT_EQ(machines[2]["verdict"], "below");
-    EXPECT_EQ(machines[2]["fails"], true);
-    EXPECT_EQ(machines[2]["ratio"], 0.6);
+    // The machines that count worst first, as the report shows them, then the superseded and
+    // the unusable files.
+    EXPECT_EQ(machines[0]["label"], "n2");
+    EXPECT_EQ(machines[0]["verdict"], "below");
+    EXPECT_EQ(machines[0]["fails"], true);
+    EXPECT_EQ(machines[0]["ratio"], 0.6);
+    EXPECT_EQ(machines[1]["label"], "n1");
+    EXPECT_EQ(machines[1]["host"], "n1.cluster");
+    EXPECT_EQ(machines[1]["group"], "Model A");
+    EXPECT_EQ(machines[1]["reference"], "median");
+    EXPECT_EQ(machines[1]["reference_score"], 100.0);
+    EXPECT_EQ(machines[1]["previous"], nullptr);
+    EXPECT_EQ(machines[1]["reasons"], nlohmann::json::array());
     EXPECT_EQ(machines[3]["verdict"], "superseded");
     EXPECT_EQ(machines[3]["superseded_by"], entries[1].file_name);
     EXPECT_EQ(machines[3]["reference"], nullptr);

@@ -61,6 +61,38 @@ TEST_F(GuardedFiles, OnlyRegularFilesUpToTheLimitAreRead) {
 #endif
 }
 
+TEST_F(GuardedFiles, AFileThatGrowsPastTheLimitAfterItsSizePassedIsRefused) {
+    // The file is four bytes when its size is checked and grows to its final size before the
+    // first byte is read, as another program appending to it would make it; the larger limit
+    // is reached only in the third of the reader's 64 KiB chunks.
+    const struct {
+        std::size_t limit;
+        std::size_t grown_to;
+        bool read;
+    } cases[] = {
+        {10, 10, true},
+        {10, 11, false},
+        {150000, 150000, true},
+        {150000, 150001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grown_to) + " bytes, limit " + std::to_string(c.limit));
+        const std::string name = file("growing", "abcd");
+        std::string bytes;
+        std::string reason;
+        const bool read = platform::read_small_regular_file(name, c.limit, &bytes, &reason, [&] {
+            std::ofstream(directory / "growing", std::ios::binary | std::ios::app)
+                << std::string(c.grown_to - 4, 'x');
+        });
+        EXPECT_EQ(read, c.read);
+        if (c.read) {
+            EXPECT_EQ(bytes.size(), c.grown_to);
+        } else {
+            EXPECT_EQ(reason, "larger than " + std::to_string(c.limit) + " bytes");
+        }
+    }
+}
+
 TEST(WindowsDeviceNames, EveryFormWindowsTreatsAsADeviceAndNothingElse) {
     for (const char* device :
          {"CON",        "con",  "Prn",  "AUX",       "nul",    "NUL.txt",     "aux.txt",

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace report_test;
 
@@ -142,4 +143,32 @@ TEST_F(ReportFiles, ALockHeldTooLongByAnotherRunFailsAndLeavesTheOldPair) {
     EXPECT_EQ(write_reports(path_of("r"), errors), STATUS_OK);
     EXPECT_NE(read_file(directory / "r.html", true), "old page");
     EXPECT_TRUE(std::filesystem::is_regular_file(lock_name));
+}
+
+TEST_F(ReportFiles, BothReportsReplaceTheirOldFilesUnderTheLock) {
+    // Between the two replacements the pair is mixed; no other run may take the lock there.
+    std::ofstream(directory / "r.html", std::ios::binary) << "old page";
+    std::ofstream(directory / "r.txt", std::ios::binary) << "old text";
+    const std::string lock_name = path_of("morvanic-benchmark.lock");
+    std::vector<std::string> seen;
+    const auto look = [&](const std::string& replaced) {
+        platform::file_lock other_run;
+        ASSERT_EQ(other_run.open(lock_name), 0);
+        const bool locked = other_run.acquire(std::chrono::milliseconds(0)) == ETIMEDOUT;
+        const bool page_is_new = read_file(directory / "r.html", true) != "old page";
+        const bool text_is_new = read_file(directory / "r.txt", true) != "old text";
+        seen.push_back(replaced + (locked ? " locked" : " unlocked") +
+                       (page_is_new ? ", new page" : ", old page") +
+                       (text_is_new ? ", new text" : ", old text"));
+    };
+    EXPECT_EQ(write_report_files(record_object(object.get()), path_of("r").c_str(),
+                                 REPORT_LOCK_PATIENCE, look),
+              STATUS_OK);
+    EXPECT_EQ(seen, (std::vector<std::string>{path_of("r.html") + " locked, new page, old text",
+                                              path_of("r.txt") + " locked, new page, new text"}));
+
+    // Afterwards the lock is free again.
+    platform::file_lock next_run;
+    ASSERT_EQ(next_run.open(lock_name), 0);
+    EXPECT_EQ(next_run.acquire(std::chrono::milliseconds(0)), 0);
 }

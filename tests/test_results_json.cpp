@@ -4,6 +4,7 @@
 #include "benchmark/benchmark_object.h"
 #include "benchmark/statistics.h"
 #include "records/warning_kinds.h"
+#include "report/json_document.h"
 #include "report/results_file.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -333,4 +336,87 @@ TEST(ResultsFile, AFileFromBeforeProfileFeedbackReadsAsBuiltWithoutIt) {
     EXPECT_FALSE(read->program.profile_feedback);
     EXPECT_EQ(read->program.profile_training, "");
     EXPECT_EQ(read->program.target_platform, "Linux x86_64");
+}
+
+TEST(ResultsFile, WholeNumbersAreReadFromTheLowestToTheHighestOfTheirKey) {
+    constexpr long long int_min = std::numeric_limits<int>::min();
+    constexpr long long int_max = std::numeric_limits<int>::max();
+    const struct {
+        const char* pointer; // in the document
+        const char* key;     // as an error names it
+        long long lowest;
+        long long highest;
+    } ranges[] = {
+        {"/run/core_setting", "run.core_setting", 0, MAX_RESULTS_THREAD_COUNT},
+        {"/run/thread_count", "run.thread_count", 1, MAX_RESULTS_THREAD_COUNT},
+        {"/run/repetitions", "run.repetitions", 1, MAX_RESULTS_REPETITIONS},
+        {"/run/median_repetition", "run.median_repetition", 1, MAX_RESULTS_REPETITIONS},
+        {"/jobs/0/threads", "jobs[0].threads", 0, MAX_RESULTS_THREAD_COUNT},
+        {"/repetitions/2/jobs/1/threads", "repetitions[2].jobs[1].threads", 0,
+         MAX_RESULTS_THREAD_COUNT},
+        {"/machine/logical_processors", "machine.logical_processors", 0, MAX_RESULTS_THREAD_COUNT},
+        {"/run/scheduler/job_id", "run.scheduler.job_id", int_min, int_max},
+        {"/run/scheduler/cpus_on_node", "run.scheduler.cpus_on_node", int_min, int_max},
+    };
+    const auto text = nlohmann::ordered_json::parse(results_json_text(full_record(true)));
+    for (const auto& range : ranges) {
+        const nlohmann::ordered_json::json_pointer pointer(range.pointer);
+        ASSERT_TRUE(text.contains(pointer)) << range.pointer;
+        const std::string outside = std::string("key \"") + range.key + "\" is ";
+        for (const long long value :
+             {range.lowest - 1, range.lowest, range.highest, range.highest + 1}) {
+            SCOPED_TRACE(std::string(range.key) + " = " + std::to_string(value));
+            auto document = text;
+            document[pointer] = value;
+            std::string error;
+            const bool read = parse_results_json(document.dump(), &error).has_value();
+            if (value < range.lowest || value > range.highest) {
+                EXPECT_FALSE(read);
+                EXPECT_EQ(error, outside + std::to_string(value) + ", outside " +
+                                     std::to_string(range.lowest) + " to " +
+                                     std::to_string(range.highest));
+            } else if (std::string(range.key) == "run.median_repetition" && value > 3) {
+                // Within the range, but the file has three repetitions.
+                EXPECT_EQ(error, "key \"run.median_repetition\" names no repetition of the file");
+            } else {
+                EXPECT_TRUE(read) << error;
+            }
+        }
+    }
+}
+
+TEST(ResultsFile, WholeNumbersBeyondSixtyFourBitsAreRefusedNotWrapped) {
+    // Unsigned in the document: above the highest long long, the bits of 2^64 - 1 are those of
+    // -1, which a key that takes negative numbers would accept.
+    const struct {
+        const char* number;
+        long long lowest;
+        long long highest;
+        std::optional<long long> read;
+    } cases[] = {
+        {"18446744073709551615", -1, 10, std::nullopt},
+        {"18446744073709551615", std::numeric_limits<long long>::min(),
+         std::numeric_limits<long long>::max(), std::nullopt},
+        {"9223372036854775808", std::numeric_limits<long long>::min(), -1, std::nullopt},
+        {"9223372036854775807", 0, std::numeric_limits<long long>::max(),
+         std::numeric_limits<long long>::max()},
+        {"-9223372036854775808", std::numeric_limits<long long>::min(), 0,
+         std::numeric_limits<long long>::min()},
+        {"4294967295", -1, std::numeric_limits<int>::max(), std::nullopt},
+        {"-1", -1, 10, -1},
+        {"7", -1, 10, 7},
+    };
+    for (const auto& c : cases) {
+        const auto value = nlohmann::ordered_json::parse(c.number);
+        EXPECT_EQ(whole_number_in_range(value, c.lowest, c.highest), c.read)
+            << c.number << " in " << c.lowest << " to " << c.highest;
+    }
+
+    // Through the reader, in a key that takes any int.
+    auto document = nlohmann::ordered_json::parse(results_json_text(full_record(true)));
+    document["run"]["scheduler"]["job_id"] = 18446744073709551615u;
+    std::string error;
+    EXPECT_FALSE(parse_results_json(document.dump(), &error).has_value());
+    EXPECT_EQ(error, "key \"run.scheduler.job_id\" is 18446744073709551615, outside -2147483648 "
+                     "to 2147483647");
 }

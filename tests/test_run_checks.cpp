@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -260,6 +262,25 @@ TEST_F(RunChecks, RatesThatAreNotFiniteAndPositiveAreNamedPerJob) {
               "Single core | Optimized: the rate of kernels 3 and 7 is not finite and positive");
 }
 
+TEST_F(RunChecks, ARepeatedRunNumbersEachWarningByItsRepetitionFromOne) {
+    // Three repetitions; the second and the third file bad rates.
+    benchmark objects[3] = {configured(), configured(), configured()};
+    for (int i = 0; i < 3; ++i) {
+        environment.use_suites(fake_suite, i == 0 ? fake_suite : suite_with_bad_rates);
+        ASSERT_EQ(benchmark_run(&objects[i]), STATUS_OK);
+    }
+    const std::string bad_rates =
+        "Single core | Optimized: the rate of kernels 3 and 7 is not finite and positive";
+    run_context context;
+    context.repeated = true;
+    EXPECT_EQ(
+        record_run(context, {&objects[0], &objects[1], &objects[2]}).warnings,
+        (std::vector<std::string>{"repetition 2/3: " + bad_rates, "repetition 3/3: " + bad_rates}));
+    // A run without --repeat has no numbers.
+    EXPECT_EQ(record_run(run_context{}, {&objects[2]}).warnings,
+              std::vector<std::string>{bad_rates});
+}
+
 TEST_F(RunChecks, ATimeShorterThanTwentyClockStepsIsWarnedAbout) {
     const struct {
         double seconds;
@@ -366,6 +387,55 @@ TEST_F(RunChecks, AJobKeptOffItsProcessorNamesTheShareAndTheCause) {
     }
 }
 
+namespace {
+
+// Planted clocks that give every thread its own pace: the n-th thread to read a clock sees
+// its wall clock advance n seconds per reading and its processor time 0.4 × n. A worker
+// thread reads each twice, so the workers of one job last different times, and each ran 40 %
+// of its own.
+std::atomic<int> threads_seen{0};
+
+double seconds_per_reading() {
+    thread_local const double seconds = ++threads_seen;
+    return seconds;
+}
+
+double paced_wall_seconds() {
+    thread_local int readings = 0;
+    return seconds_per_reading() * readings++;
+}
+
+double paced_thread_cpu_seconds() {
+    thread_local int readings = 0;
+    return 0.4 * seconds_per_reading() * readings++;
+}
+
+} // namespace
+
+TEST_F(RunChecks, AJobsShareIsTakenOverTheWallTimesOfAllItsThreads) {
+    threads_seen = 0;
+    environment.wall_seconds = paced_wall_seconds;
+    environment.thread_cpu_seconds = paced_thread_cpu_seconds;
+    environment.processor_count = [] { return 4; };
+    benchmark object{};
+    object.execution_mode = MODE_MANUAL;
+    object.core_count = 3;
+    object.time_per_kernel = 0.5;
+    environment.install(object);
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+
+    // The job's own thread reads first; its three workers last 2, 3 and 4 s in some order.
+    const run_record record = record_object(&object);
+    ASSERT_EQ(record.median().jobs.size(), 1u);
+    const job_processor_time& time = record.median().jobs[0].processor_time;
+    EXPECT_DOUBLE_EQ(time.thread_wall_seconds, 9.0);
+    EXPECT_NEAR(time.cpu_seconds, 3.6, 1e-12);
+    EXPECT_NEAR(processor_share(time, 3), 0.4, 1e-12);
+    ASSERT_EQ(record.warnings.size(), 1u);
+    EXPECT_EQ(record.warnings[0], "Manual | Non optimized: other programs held the processors "
+                                  "for 60 % of this job; its score is too low by about as much");
+}
+
 TEST(ProcessorShare, MoreThreadsThanProcessorsAndUnknownClocks) {
     const struct {
         const char* name;
@@ -407,4 +477,60 @@ TEST(SpeedProbe, KeepsItsFastestTryNotItsSlowest) {
         time_probe_chain(1000, 3, [] { return probe_readings[probe_reading++]; });
     EXPECT_EQ(probe_reading, 6);
     EXPECT_DOUBLE_EQ(seconds, 0.002);
+}
+
+namespace {
+
+// A planted clock pair for a thread that is off its processor part of the time: each reading
+// advances the wall clock 1/64 s and the thread's processor time 1/256 s (sums of both stay
+// exact).
+int planted_cpu_readings = 0;
+int planted_wall_readings = 0;
+double planted_thread_cpu() {
+    return planted_cpu_readings++ / 256.0;
+}
+double planted_wall() {
+    return planted_wall_readings++ / 64.0;
+}
+
+} // namespace
+
+TEST(SpeedProbe, IsTimedOnTheThreadsProcessorTimeWhereTheSystemTellsIt) {
+    const struct {
+        const char* name;
+        probe_clocks clocks;
+        double seconds;
+    } cases[] = {
+        {"processor time known", {planted_thread_cpu, planted_wall}, 1 / 256.0},
+        {"processor time unknown: the wall clock", {[] { return -1.0; }, planted_wall}, 1 / 64.0},
+    };
+    for (const auto& c : cases) {
+        planted_cpu_readings = 0;
+        planted_wall_readings = 0;
+        const speed_probe probe(c.clocks);
+        EXPECT_EQ(probe.measure(), c.seconds) << c.name;
+        // Sized on the same clock: the first chain of 2^16 steps took c.seconds, more than an
+        // eighth of the 20 ms target, and was scaled to it.
+        EXPECT_NEAR(double(probe.steps()), 65536 * 0.020 / c.seconds, 1.0) << c.name;
+    }
+}
+
+TEST(SpeedProbe, IsSizedToTakeItsTargetOnMachinesOfEverySpeed) {
+    // A chain that takes the same time for every step, from a fast machine to one that takes
+    // longer than the target for the smallest chain.
+    for (const double seconds_per_step : {0.25e-9, 1e-9, 50e-9, 1e-6}) {
+        const auto time_chain = [&](std::int64_t steps) { return steps * seconds_per_step; };
+        const std::int64_t steps = size_probe_chain(0.020, time_chain);
+        EXPECT_NEAR(time_chain(steps), 0.020, 0.0001) << seconds_per_step << " s per step";
+    }
+    // A clock that never advances gets no chain, and is found out before the chain it tries
+    // grows to a second of work.
+    std::int64_t longest_tried = 0;
+    EXPECT_EQ(size_probe_chain(0.020,
+                               [&](std::int64_t steps) {
+                                   longest_tried = std::max(longest_tried, steps);
+                                   return 0.0;
+                               }),
+              0);
+    EXPECT_LE(longest_tried, std::int64_t{1} << 28);
 }

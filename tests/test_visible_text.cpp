@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 TEST(VisibleText, ControlsAndBrokenBytesAreWrittenOutAndEverythingElseIsKept) {
@@ -45,5 +46,61 @@ TEST(VisibleText, ControlsAndBrokenBytesAreWrittenOutAndEverythingElseIsKept) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(visible_text(c.text), c.shown) << c.name;
+    }
+}
+
+namespace {
+
+// The UTF-8 bytes of a code point below U+10000.
+std::string utf8_of(char32_t c) {
+    std::string bytes;
+    if (c < 0x80) {
+        bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+        bytes += static_cast<char>(0xC0 | (c >> 6));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xE0 | (c >> 12));
+        bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return bytes;
+}
+
+// The middle between two letters, so that an escape must end where the character does.
+std::string between_letters(const std::string& middle) {
+    std::string text = "a";
+    text += middle;
+    text += 'b';
+    return text;
+}
+
+} // namespace
+
+TEST(VisibleText, EveryEscapedRangeIsEscapedAtBothEndsAndItsNeighboursAreKept) {
+    const struct {
+        const char* name;
+        char32_t first;
+        char32_t last;
+    } ranges[] = {
+        {"C0 controls", 0x0000, 0x001F},
+        {"DEL and the C1 controls", 0x007F, 0x009F},
+        {"line and paragraph separators", 0x2028, 0x2029},
+        {"bidirectional embeddings and overrides", 0x202A, 0x202E},
+        {"bidirectional isolates", 0x2066, 0x2069},
+    };
+    // Between the ranges: what a text display shows as it is.
+    const char32_t kept[] = {0x0020, 0x007E, 0x00A0, 0x2027, 0x202F, 0x2065, 0x206A};
+    for (const auto& range : ranges) {
+        for (const char32_t c : {range.first, range.last}) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            EXPECT_EQ(visible_text(between_letters(utf8_of(c))), between_letters(escape))
+                << range.name << ", U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
+    for (const char32_t c : kept) {
+        EXPECT_EQ(visible_text(between_letters(utf8_of(c))), between_letters(utf8_of(c)))
+            << "U+" << std::hex << static_cast<unsigned>(c);
     }
 }
