@@ -20,6 +20,8 @@ program_record program_of(const benchmark* object) {
     }
     program.optimized_isa = object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
     program.target_platform = build.target_platform;
+    program.profile_feedback = build.profile_feedback;
+    program.profile_training = build.profile_training;
     return program;
 }
 

@@ -22,6 +22,10 @@ struct program_record {
     std::string kernel_flags[BUILD_VARIANT_COUNT];
     std::string optimized_isa; // the level of the optimized instance the run used
     std::string target_platform;
+    // Whether the optimized instances were built with profile feedback; a results file
+    // from before the program could build them so has no such key and reads as false.
+    bool profile_feedback = false;
+    std::string profile_training; // how the profile was made, or why there is none
 
     bool operator==(const program_record&) const = default;
 };

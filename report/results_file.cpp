@@ -222,6 +222,11 @@ class json_reader {
             value = found->get<bool>() ? 1 : 0;
         }
     }
+    void flag(const std::string& key, bool& value) {
+        int known = value ? 1 : 0;
+        flag(key, known);
+        value = known != 0;
+    }
     void texts(const std::string& key, std::vector<std::string>& values) {
         if (const json* found = find(key, optional_key)) {
             const json& list = list_of(*found, key);
@@ -558,6 +563,8 @@ void document_fields(Io& io, Record& record, Extras& extras) {
         });
         program.text("optimized_instruction_set", record.program.optimized_isa);
         program.text("target_platform", record.program.target_platform);
+        program.flag("profile_feedback", record.program.profile_feedback);
+        program.text("profile_training", record.program.profile_training);
     });
     io.object("machine", required_key,
               [&](auto& machine) { machine_fields(machine, record.machine); });

@@ -1,6 +1,7 @@
 // The results options of the real program: the results file of a workstation run against
 // its text report, --version, --repeat with its spread lines, and --compare of real files.
 
+#include "benchmark/engine.h"
 #include "records/job_kinds.h"
 #include "records/suite_shape.h"
 #include "report/printing_rules.h"
@@ -158,6 +159,8 @@ void expect_documented_keys(const json& document) {
         {"/program/kernel_flags/optimized", kind::text},
         {"/program/optimized_instruction_set", kind::text},
         {"/program/target_platform", kind::text},
+        {"/program/profile_feedback", kind::boolean},
+        {"/program/profile_training", kind::text},
         {"/machine/cpu", kind::text},
         {"/machine/logical_processors", kind::integer},
         {"/machine/operating_system/name", kind::text},
@@ -275,6 +278,10 @@ void expect_workstation_results_file(const std::filesystem::path& directory, con
     EXPECT_EQ(document.at("run").at("date"), field_after(report, "Date "));
     EXPECT_EQ(document.at("program").at("version"), field_after(report, "Version "));
     EXPECT_EQ(document.at("program").at("compiler"), field_after(report, "Compiler "));
+    EXPECT_EQ(document.at("program").at("profile_feedback"),
+              benchmark_get_build().profile_feedback);
+    EXPECT_EQ(document.at("program").at("profile_training"),
+              benchmark_get_build().profile_training);
     EXPECT_EQ(trimmed(document.at("machine").at("cpu").get<std::string>()),
               field_after(report, "CPU name "));
 
@@ -356,6 +363,11 @@ TEST_F(EndToEnd, VersionPrintsOneLineAndRunsNothing) {
     EXPECT_EQ(result.out.rfind("morvanic-benchmark 3.0.0 (", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("; optimized -O"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" for x86-64"), std::string::npos) << "the level: " << result.out;
+    // Optimized rates of builds with and without profile feedback are not alike: the line
+    // says which this one is.
+    EXPECT_EQ(result.out.find(" with profile feedback for x86-64") != std::string::npos,
+              benchmark_get_build().profile_feedback)
+        << result.out;
     EXPECT_NE(result.out.find(", non-optimized -O0"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line: " << result.out;
     EXPECT_TRUE(directory_is_empty());

@@ -164,8 +164,13 @@ repetition_record full_repetition(double scale, const char* date) {
 
 run_record full_record(bool repeated) {
     run_record record;
-    record.program = {
-        "3.0.0", "GCC 12.2.0 x86_64-linux-gnu", {"-O0 -x", "-O3 -x"}, "x86-64-v3", "Linux x86_64"};
+    record.program = {"3.0.0",
+                      "GCC 12.2.0 x86_64-linux-gnu",
+                      {"-O0 -x", "-O3 -x"},
+                      "x86-64-v3",
+                      "Linux x86_64",
+                      true,
+                      "trained natively"};
     record.machine.host = "n1.cluster.example";
     record.machine.cpu = "Example CPU";
     record.machine.logical_processors = 8;
@@ -307,6 +312,8 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
          "key \"run.verification.fingerprints.optimized[31]\" is not 16 hex digits"},
         {"\"load_averages\": [", "\"load_averages\": [1,",
          "key \"machine.load_averages\" does not hold 3 numbers"},
+        {"\"profile_feedback\": true", "\"profile_feedback\": \"yes\"",
+         "key \"program.profile_feedback\" is not true or false"},
     };
     for (const auto& c : cases) {
         std::string changed = text;
@@ -317,6 +324,22 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
         EXPECT_FALSE(parse_results_json(changed, &error).has_value()) << c.to;
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A program from before profile feedback wrote neither key, and had none: its files read as
+// built without it, so that they are never taken for results of a build with it.
+TEST(ResultsFile, AFileFromBeforeProfileFeedbackReadsAsBuiltWithoutIt) {
+    nlohmann::json document = nlohmann::json::parse(results_json_text(full_record(false)));
+    ASSERT_EQ(document["program"]["profile_feedback"], true);
+    document["program"].erase("profile_feedback");
+    document["program"].erase("profile_training");
+
+    std::string error;
+    const std::optional<run_record> read = parse_results_json(document.dump(2), &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_FALSE(read->program.profile_feedback);
+    EXPECT_EQ(read->program.profile_training, "");
+    EXPECT_EQ(read->program.target_platform, "Linux x86_64");
 }
 
 TEST(ResultsFile, WholeNumbersAreReadFromTheLowestToTheHighestOfTheirKey) {
