@@ -137,6 +137,7 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
     changed["machine"]["cpu"] = "Other CPU";
     changed["program"]["version"] = "3.1.0";
     changed["program"]["optimized_instruction_set"] = "x86-64";
+    changed["program"]["profile_feedback"] = true;
     changed["machine"]["logical_processors"] = 2;
     changed["run"]["repetitions"] = 3; // weighed by the spreads, not a doubt
     changed["run"]["mode"] = "Full";
@@ -153,6 +154,8 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
         "Warning: the processors differ: \"Test CPU\" (baseline), \"Other CPU\" (new)\n"
         "Warning: the program versions differ: 3.0.0 (baseline), 3.1.0 (new)\n"
         "Warning: the instruction-set levels differ: unknown (baseline), x86-64 (new)\n"
+        "Warning: the optimized builds differ: no profile feedback (baseline), profile feedback "
+        "(new)\n"
         "Warning: the modes differ: Manual (baseline), Full (new)\n"
         "Warning: the times per kernel differ: 0.5 s (baseline), 0.25 s (new)\n"
         "Warning: the thread counts differ: 1 (baseline), 4 (new)\n"
