@@ -2,6 +2,7 @@
 
 #include "app/ignored_arguments.h"
 #include "app/print_text.h"
+#include "app/report_files.h"
 #include "app/standard_output.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_reading.h"
@@ -20,27 +21,60 @@
 
 namespace {
 
-// The files that can be used, after a warning line for each one that cannot.
-std::vector<fleet_entry> usable_entries(const std::vector<std::string>& inputs, std::FILE* err,
-                                        std::vector<unusable_file>& unusable) {
-    const std::size_t known = unusable.size();
-    const std::vector<std::string> files = results_files_named(inputs, &unusable);
+// The files that can be used, after a warning line for each one that cannot. Each file is
+// read once however it is named (reader).
+std::vector<fleet_entry> usable_entries(const std::vector<named_file>& files, std::FILE* err,
+                                        std::vector<unusable_file>& unusable,
+                                        fleet_reader& reader) {
     std::vector<fleet_entry> entries;
     entries.reserve(files.size());
-    for (const std::string& file : files) {
+    for (const named_file& file : files) {
         std::string reason;
-        if (std::optional<fleet_entry> entry = read_fleet_entry(file, &reason)) {
+        if (std::optional<fleet_entry> entry = reader.read(file, &reason)) {
             entries.push_back(std::move(*entry));
         } else {
-            unusable.push_back({file, reason});
+            unusable.push_back({file.name, reason});
         }
     }
-    for (std::size_t i = known; i < unusable.size(); ++i) {
+    for (std::size_t i = 0; i < unusable.size(); ++i) {
         print_text(err, "morvanic-benchmark: warning: left out \"%s\": %s\n",
                    shown_text(unusable[i].file_name).c_str(),
                    shown_text(unusable[i].reason).c_str());
     }
     return entries;
+}
+
+// Whether writing the report would replace a file it reads: a report's name is the name of an
+// input, or the directory entry an input's links end at (a link at the report's name is
+// replaced, not followed, so it harms nothing). A directory stands for its *.json entries,
+// which the .html and .txt reports never are. False after one error line on err.
+bool reports_spare_inputs(const std::vector<std::string>& reports,
+                          const std::vector<named_file>& files, const std::string& baseline_file,
+                          std::FILE* err) {
+    std::vector<std::pair<const char*, named_file>> inputs;
+    for (const named_file& file : files) {
+        inputs.push_back({"input", file});
+    }
+    if (!baseline_file.empty()) {
+        inputs.push_back({"baseline", {baseline_file, baseline_file}});
+    }
+    for (const std::string& report : reports) {
+        platform::file_identity report_entry;
+        const bool report_exists = platform::identity_of(report, false, &report_entry);
+        for (const auto& [what, input] : inputs) {
+            platform::file_identity read_file;
+            if (platform::same_directory_entry(report, input.name) ||
+                (report_exists && platform::identity_of(input.path, true, &read_file) &&
+                 read_file == report_entry)) {
+                print_text(err,
+                           "morvanic-benchmark: the report \"%s\" and the %s \"%s\" are the same "
+                           "file; give them different names\n",
+                           shown_text(report).c_str(), what, shown_text(input.name).c_str());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // A machine's label on the console: cut to the width of a text table's cell, so that one
@@ -137,12 +171,33 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
         }
         outputs.push_back(request.verdict_file);
     }
+    // The pair is checked as a run's pair is, Windows device names and its lock file included.
+    if (check_report_destinations(request.report_name.c_str(), err) != STATUS_OK) {
+        return EXIT_STATUS_FAILED;
+    }
     for (const std::string& file_name : outputs) {
+        if (const std::string unusable = platform::unusable_file_name(file_name);
+            !unusable.empty()) {
+            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       file_name.c_str(), unusable.c_str());
+            return EXIT_STATUS_FAILED;
+        }
         if (const int reason = check_output_file(file_name)) {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        file_name.c_str(), std::strerror(reason));
             return EXIT_STATUS_FAILED;
         }
+    }
+    // Nor one that would replace what it reads.
+    std::vector<unusable_file> unusable;
+    const std::vector<named_file> files = results_files_named(request.inputs, &unusable);
+    std::vector<unusable_file> unusable_previous;
+    const std::vector<named_file> previous_files =
+        results_files_named(request.previous_inputs, &unusable_previous);
+    std::vector<named_file> read_files = files;
+    read_files.insert(read_files.end(), previous_files.begin(), previous_files.end());
+    if (!reports_spare_inputs(outputs, read_files, request.baseline_file, err)) {
+        return EXIT_STATUS_BAD_INPUT;
     }
     std::optional<fleet_entry> baseline;
     if (!request.baseline_file.empty()) {
@@ -162,32 +217,46 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
     settings.grouping = grouping_named(request.group_by);
     settings.previous_given = !request.previous_inputs.empty();
     settings.baseline = baseline ? &*baseline : nullptr;
-    std::vector<unusable_file> unusable;
-    const std::vector<fleet_entry> entries = usable_entries(request.inputs, err, unusable);
+    fleet_reader reader;
+    const std::vector<fleet_entry> entries = usable_entries(files, err, unusable, reader);
     settings.unusable_files = unusable.size();
     if (entries.empty()) {
         print_text(err, "morvanic-benchmark: no usable results file to report\n");
         return EXIT_STATUS_BAD_INPUT;
     }
     // Earlier results that cannot be used are named too, but are no machines of this fleet.
-    std::vector<unusable_file> unusable_previous;
+    fleet_reader previous_reader; // an earlier result may be given among the inputs too
     const std::vector<fleet_entry> previous =
-        usable_entries(request.previous_inputs, err, unusable_previous);
+        usable_entries(previous_files, err, unusable_previous, previous_reader);
 
     const fleet_summary summary = summarize_fleet(entries, settings, unusable, previous);
     const std::string page = fleet_html_page(summary);
     const std::string table = fleet_text_table(summary);
     const std::string verdicts =
         request.verdict_file.empty() ? "" : fleet_verdict_json(summary, request.baseline_file);
-    std::vector<output_contents> files = {{outputs[0], output_mode::binary, page},
-                                          {outputs[1], output_mode::text, table}};
+    std::vector<output_contents> written = {{outputs[0], output_mode::binary, page},
+                                            {outputs[1], output_mode::text, table}};
     if (!request.verdict_file.empty()) {
-        files.push_back({request.verdict_file, output_mode::binary, verdicts});
+        written.push_back({request.verdict_file, output_mode::binary, verdicts});
     }
     exit_status status = EXIT_STATUS_OK;
-    for (const output_failure& failure : write_output_files_together(files)) {
-        print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
-                   failure.target.c_str(), std::strerror(failure.reason));
+    // Through the reports' lock, as a run replaces its pair.
+    const std::string lock_file = report_lock_file_name(request.report_name.c_str());
+    for (const output_failure& failure :
+         write_output_files_together(written, lock_file, REPORT_LOCK_PATIENCE)) {
+        if (failure.target == lock_file) {
+            print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
+                       outputs[0].c_str(), outputs[1].c_str(),
+                       failure.reason == ETIMEDOUT
+                           ? ("another run has held the lock file \"" + lock_file +
+                              "\" for 60 s; the old reports stay as they were")
+                                 .c_str()
+                           : ("lock file \"" + lock_file + "\": " + std::strerror(failure.reason))
+                                 .c_str());
+        } else {
+            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+                       failure.target.c_str(), std::strerror(failure.reason));
+        }
         status = EXIT_STATUS_FAILED;
     }
     errno = 0; // so that a failed write leaves its own reason

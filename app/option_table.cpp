@@ -4,10 +4,12 @@
 #include "platform/processor_features.h"
 #include "records/run_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -56,7 +58,8 @@ const option_row table[] = {
      .store = [](values v, parse_outcome& outcome) -> std::string {
          outcome.params.comment = v[0];
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "-j",
      .value_count = 1,
      .usage_line = "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n",
@@ -70,7 +73,8 @@ const option_row table[] = {
          }
          outcome.params.core_count = static_cast<int>(cores);
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "-t",
      .value_count = 1,
      .usage_line = "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n",
@@ -83,13 +87,15 @@ const option_row table[] = {
          outcome.params.time_per_kernel = seconds == 0.0 ? 0.0 : seconds; // "-0" is plain 0
          outcome.params.execution_mode = MODE_MANUAL;
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "-w",
      .usage_line = "\t -w           ..... enable workstation mode               [default off]\n",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.params.execution_mode = MODE_WORKSTATION;
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "--mode",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -105,7 +111,8 @@ const option_row table[] = {
              }
          }
          return "option --mode needs manual, full or workstation, not " + quoted(v[0]);
-     }},
+     },
+     .not_with = "--report"},
     {.name = "-h",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.action = parse_action::show_usage;
@@ -132,7 +139,8 @@ const option_row table[] = {
          }
          outcome.params.json_file = v[0];
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "--results-dir",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -141,7 +149,8 @@ const option_row table[] = {
          }
          outcome.params.results_dir = v[0];
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "--repeat",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -158,7 +167,8 @@ const option_row table[] = {
          }
          outcome.params.repeat_count = static_cast<int>(count);
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "--isa",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -171,12 +181,30 @@ const option_row table[] = {
              return "option --isa needs " + isa_choices() + ", not " + quoted(v[0]);
          }
          return {};
-     }},
+     },
+     .not_with = "--report"},
     {.name = "--no-progress",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.params.show_progress = false;
          return {};
-     }},
+     },
+     .not_with = "--report"},
+    {.name = "--label",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         // A name that scripts match and tables align: refused rather than altered.
+         const std::string_view label(v[0]);
+         const bool has_control = std::any_of(label.begin(), label.end(), [](char c) {
+             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+         });
+         if (label.empty() || label.size() > MAX_LABEL_BYTES || has_control) {
+             return "option --label needs 1 to " + std::to_string(MAX_LABEL_BYTES) +
+                    " bytes without control characters";
+         }
+         outcome.params.label = v[0];
+         return {};
+     },
+     .not_with = "--report"},
     {.name = "--compare",
      .value_count = 2,
      .values_text = "two results files: <baseline> <new>",

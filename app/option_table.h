@@ -38,6 +38,10 @@ struct option_row {
     after_option then = after_option::parse_on;
     // The option that this one only means something with ("--report"), or null.
     const char* only_with = nullptr;
+    // The option that this one does nothing with ("--report" for an option of a run, which
+    // the fleet report does not run), or null: given together, the line is refused rather
+    // than the option silently dropped.
+    const char* not_with = nullptr;
 };
 
 extern const std::span<const option_row> option_rows;

@@ -98,6 +98,15 @@ parse_outcome parse_options(int argc, const char* const* argv) {
             })) {
             return bad_input(std::move(outcome), only_with_message(row->only_with));
         }
+        // A setting that would be silently dropped is refused: the user meant something by it.
+        if (row->not_with != nullptr &&
+            std::any_of(given.begin(), given.end(), [&](const option_row* other) {
+                return std::string_view(other->name) == row->not_with;
+            })) {
+            return bad_input(std::move(outcome), std::string("option ") + row->name +
+                                                     " is for a run, and " + row->not_with +
+                                                     " runs nothing; leave it out");
+        }
     }
     return outcome;
 }

@@ -20,6 +20,8 @@ struct benchmark_params {
     // --results-dir: a directory that receives the results file under a name of its own.
     const char* results_dir = nullptr;
     bool show_progress = true; // --no-progress turns the progress line off
+    // --label: the operator's name for the machine, stored in the results file; none by default.
+    const char* label = nullptr;
     // The level of the optimized instance that --isa forces; none for auto, the highest the
     // machine runs.
     std::optional<platform::isa_level> isa;
@@ -62,6 +64,8 @@ constexpr long MAX_CORE_COUNT_OPTION = 4096;
 // --repeat accepts this many runs of the whole plan.
 constexpr long MIN_REPEAT_COUNT = 1;
 constexpr long MAX_REPEAT_COUNT = 100;
+// --label: the longest label, in bytes (as long as a comment).
+constexpr std::size_t MAX_LABEL_BYTES = 127;
 
 // Parses the arguments after the program name by walking the rows of app/option_table.h.
 // Options are whole arguments; the first argument that is no option ends parsing, and

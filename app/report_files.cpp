@@ -16,25 +16,17 @@
 
 namespace {
 
-struct report_file {
-    const char* extension;
-    const record_writer* writer;
-};
-
 // In the order they are written and named in messages.
-const report_file report_files[] = {
-    {".html", &html_report_writer},
-    {".txt", &text_report_writer},
-};
-constexpr int REPORT_FILE_COUNT = sizeof report_files / sizeof report_files[0];
+const char* const report_extensions[] = {".html", ".txt"};
+constexpr int REPORT_FILE_COUNT = sizeof report_extensions / sizeof report_extensions[0];
 
-void say_cannot_write(const std::string& file_name, int reason) {
-    print_text(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
+void say_cannot_write(std::FILE* err, const std::string& file_name, int reason) {
+    print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
                std::strerror(reason));
 }
 
-void say_cannot_lock(const char* report_name, const std::string& why) {
-    print_text(stderr, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
+void say_cannot_lock(std::FILE* err, const char* report_name, const std::string& why) {
+    print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
                html_report_name(report_name).c_str(), text_report_name(report_name).c_str(),
                why.c_str());
 }
@@ -46,28 +38,28 @@ std::string lock_file_failure(const char* report_name, int reason) {
 } // namespace
 
 std::string html_report_name(const char* report_name) {
-    return report_name + std::string(report_files[0].extension);
+    return report_name + std::string(report_extensions[0]);
 }
 
 std::string text_report_name(const char* report_name) {
-    return report_name + std::string(report_files[1].extension);
+    return report_name + std::string(report_extensions[1]);
 }
 
 std::string report_lock_file_name(const char* report_name) {
     return platform::directory_part(report_name) + REPORT_LOCK_FILE_NAME;
 }
 
-benchmark_status check_report_destinations(const char* report_name) {
-    for (const report_file& report : report_files) {
-        const std::string file_name = report_name + std::string(report.extension);
+benchmark_status check_report_destinations(const char* report_name, std::FILE* err) {
+    for (const char* extension : report_extensions) {
+        const std::string file_name = report_name + std::string(extension);
         if (const std::string unusable = platform::unusable_file_name(file_name);
             !unusable.empty()) {
-            print_text(stderr, "morvanic-benchmark: cannot write report \"%s\": %s\n",
+            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        file_name.c_str(), unusable.c_str());
             return STATUS_REPORT_FAILED;
         }
         if (const int reason = check_output_file(file_name)) {
-            say_cannot_write(file_name, reason);
+            say_cannot_write(err, file_name, reason);
             return STATUS_REPORT_FAILED;
         }
     }
@@ -75,38 +67,38 @@ benchmark_status check_report_destinations(const char* report_name) {
     platform::file_lock lock;
     const int reason = lock.open(report_lock_file_name(report_name), false);
     if (reason != 0 && reason != ENOENT) {
-        say_cannot_lock(report_name, lock_file_failure(report_name, reason));
+        say_cannot_lock(err, report_name, lock_file_failure(report_name, reason));
         return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;
 }
 
-benchmark_status write_report_files(const run_record& record, const char* report_name,
-                                    std::chrono::milliseconds lock_patience,
-                                    const report_replaced_hook& on_replaced) {
+benchmark_status write_report_pair(const char* report_name, const report_contents& page,
+                                   const report_contents& text, std::FILE* err,
+                                   std::chrono::milliseconds lock_patience,
+                                   const report_replaced_hook& on_replaced) {
     const std::string name = report_name;
-    output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
-                                            output_file(name + report_files[1].extension)};
+    output_file files[REPORT_FILE_COUNT] = {output_file(name + report_extensions[0]),
+                                            output_file(name + report_extensions[1])};
+    const report_contents* contents[REPORT_FILE_COUNT] = {&page, &text};
 
     // Every report is attempted, so that each failure is named; none replaces its old file
     // unless all are ready to.
     bool all_ready = true;
     for (int i = 0; i < REPORT_FILE_COUNT; ++i) {
-        const record_writer& writer = *report_files[i].writer;
-        int reason = stage_output_file(files[i], writer.mode,
-                                       [&](std::FILE* out) { writer.write(record, out); });
+        int reason = stage_output_file(files[i], contents[i]->mode, contents[i]->write_body);
         if (reason == 0) {
             reason = files[i].check_target();
         }
         if (reason != 0) {
-            say_cannot_write(files[i].target(), reason);
+            say_cannot_write(err, files[i].target(), reason);
             all_ready = false;
         }
     }
     if (!all_ready) {
         return STATUS_REPORT_FAILED; // the temporaries go with the file objects
     }
-    // Another run replacing the same pair now waits until both of these are in place.
+    // Another writer of the same pair now waits until both of these are in place.
     platform::file_lock lock;
     int lock_reason = lock.open(report_lock_file_name(report_name));
     if (lock_reason == 0) {
@@ -116,23 +108,35 @@ benchmark_status write_report_files(const run_record& record, const char* report
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g s",
                       std::chrono::duration<double>(lock_patience).count());
-        say_cannot_lock(report_name, "another run has held the lock file \"" +
-                                         report_lock_file_name(report_name) + "\" for " + seconds +
-                                         "; the old reports stay as they were");
+        say_cannot_lock(err, report_name,
+                        "another run has held the lock file \"" +
+                            report_lock_file_name(report_name) + "\" for " + seconds +
+                            "; the old reports stay as they were");
         return STATUS_REPORT_FAILED;
     }
     if (lock_reason != 0) {
-        say_cannot_lock(report_name, lock_file_failure(report_name, lock_reason));
+        say_cannot_lock(err, report_name, lock_file_failure(report_name, lock_reason));
         return STATUS_REPORT_FAILED;
     }
     benchmark_status status = STATUS_OK;
     for (output_file& file : files) {
         if (const int reason = file.commit()) {
-            say_cannot_write(file.target(), reason);
+            say_cannot_write(err, file.target(), reason);
             status = STATUS_REPORT_FAILED;
         } else if (on_replaced) {
             on_replaced(file.target());
         }
     }
     return status;
+}
+
+benchmark_status write_report_files(const run_record& record, const char* report_name,
+                                    std::chrono::milliseconds lock_patience,
+                                    const report_replaced_hook& on_replaced) {
+    const auto body_of = [&record](const record_writer& writer) {
+        return report_contents{writer.mode,
+                               [&record, &writer](std::FILE* out) { writer.write(record, out); }};
+    };
+    return write_report_pair(report_name, body_of(html_report_writer), body_of(text_report_writer),
+                             stderr, lock_patience, on_replaced);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "benchmark/run_record.h"
+#include "report/output_file.h"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -23,9 +25,31 @@ std::string report_lock_file_name(const char* report_name);
 // Before the run: whether report_name.html and report_name.txt can be written (see
 // check_output_file; a name that the system cannot have, such as a Windows device, is
 // refused with its reason) and their lock file opened. STATUS_OK when both can; otherwise
-// STATUS_REPORT_FAILED, after one error line on standard error naming the first file that cannot be
+// STATUS_REPORT_FAILED, after one error line on err naming the first file that cannot be
 // written and why.
-benchmark_status check_report_destinations(const char* report_name);
+benchmark_status check_report_destinations(const char* report_name, std::FILE* err = stderr);
+
+// Called with each report's name right after it has replaced its old file, with the lock
+// still held: the moment between the two replacements that another writer must not see.
+using report_replaced_hook = std::function<void(const std::string& replaced_file)>;
+
+// What one file of a report pair holds: its output mode and the body that writes it.
+struct report_contents {
+    output_mode mode;
+    std::function<void(std::FILE*)> write_body;
+};
+
+// The writer of a run's report pair: report_name.html (page)
+// and report_name.txt (text) are both written in full to temporary files first, and only when
+// both are complete do they replace the files of those names, while the lock file is held, so
+// that neither a failure nor another writer of the same names leaves the page of one beside
+// the text of another. A lock that another process keeps for lock_patience is a failure.
+// STATUS_OK when both were written; otherwise an error line per failed file (or one for the
+// lock) has gone to err.
+benchmark_status write_report_pair(const char* report_name, const report_contents& page,
+                                   const report_contents& text, std::FILE* err,
+                                   std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE,
+                                   const report_replaced_hook& on_replaced = {});
 
 // Writes report_name.html and report_name.txt of the record as a pair: both are written in full to
 // temporary files first, and only when both are complete do they replace the files of those
@@ -35,7 +59,6 @@ benchmark_status check_report_destinations(const char* report_name);
 // has gone to standard error. on_replaced, when given, is called with each report's name right
 // after it has replaced its old file, with the lock still held: the moment between the two
 // replacements that another run must not see.
-using report_replaced_hook = std::function<void(const std::string& replaced_file)>;
 benchmark_status write_report_files(const run_record& record, const char* report_name,
                                     std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE,
                                     const report_replaced_hook& on_replaced = {});

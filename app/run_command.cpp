@@ -165,6 +165,7 @@ exit_status run_command(const command_line& line) {
                                  params.comment ? params.comment : ""};
     context.host = directory_target.host;
     context.scheduler = platform::read_scheduler_facts();
+    context.label = params.label != nullptr ? params.label : "";
     context.start_time = utc_time_text(started);
     context.repeated = params.repeat_count > 0;
     const auto start = std::chrono::steady_clock::now();

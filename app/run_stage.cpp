@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* run_failure_text(int status) {
+const char* run_failure_text(benchmark_status status) {
     switch (status) {
     case STATUS_THREAD_START_FAILED:
         return "a worker thread could not be started";
@@ -86,15 +86,4 @@ void print_summary_and_warnings(const run_record& record, std::FILE* out, std::F
     for (const std::string& warning : record.warnings) {
         std::fprintf(err, "morvanic-benchmark: warning: %s\n", warning.c_str());
     }
-}
-
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err,
-                                                 bool progress_line) {
-    const benchmark_status status =
-        run_benchmark_or_report_failure(object, out, err, progress_line);
-    if (status != STATUS_OK) {
-        return status;
-    }
-    print_summary_and_warnings(record_object(object), out, err, progress_line);
-    return STATUS_OK;
 }

@@ -25,8 +25,3 @@ benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>
 // "morvanic-benchmark: warning: ".
 void print_summary_and_warnings(const run_record& record, std::FILE* out, std::FILE* err,
                                 bool progress_line = true);
-
-// Runs one object and prints its summary and warnings. STATUS_OK on success; otherwise an
-// error line has gone to err and nothing more should be written.
-benchmark_status run_benchmark_and_print_summary(benchmark* object, std::FILE* out, std::FILE* err,
-                                                 bool progress_line = true);

@@ -3,13 +3,15 @@
 // be close to 2 for every kernel; a ratio near 1 would mean that the compiler merged or
 // dropped repetitions.
 //
-// Usage: bench-repetitions [pass [level]]   (pass 0, 1 or 2, default 0; level x86-64,
-//                                            x86-64-v3 or x86-64-v4, default the highest
-//                                            this machine runs)
+// Usage: bench-repetitions [--processor-time] [pass [level]]
+//            (pass 0, 1 or 2, default 0; level x86-64, x86-64-v3 or x86-64-v4, default the
+//            highest this machine runs; --processor-time times by the thread's processor
+//            time instead of the wall clock, for a machine shared with other work)
 //        bench-repetitions --levels         (the levels this machine runs, one a line)
 
 #include "benchmark/optimized_instances.h"
 #include "kernels/suite.h"
+#include "platform/processor_time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,17 @@ namespace {
 
 constexpr double shortest_run_seconds = 0.04;
 constexpr int timed_tries = 5;
+
+// The wall clock, or the thread's processor time, which a busy machine's waits leave out.
+bool processor_time = false;
+
+double now_seconds() {
+    if (processor_time) {
+        return platform::thread_cpu_seconds();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct records {
     std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
@@ -39,10 +52,9 @@ double run_seconds(const suite_instance& instance, records& r, int pass, int ker
     r.timing->group_count = 0;
     r.timing->group_counts[pass][kernel] = 1;
     instance.setup_kernel(r.space.get(), r.timing.get(), kernel, nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = now_seconds();
     instance.kernel_runs[kernel](r.space.get(), r.timing.get(), &r.params);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return now_seconds() - start;
 }
 
 // The fastest of a few runs of R and of 2R repetitions, taken in turn so that a slow
@@ -58,14 +70,19 @@ void best_seconds(const suite_instance& instance, records& r, int pass, int kern
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: bench-repetitions [pass 0, 1 or 2 [level]] | --levels (the "
-                         "levels this machine runs)\n");
+    std::fprintf(stderr, "usage: bench-repetitions [--processor-time] [pass 0, 1 or 2 [level]] | "
+                         "--levels (the levels this machine runs)\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--processor-time") == 0) {
+        processor_time = platform::thread_cpu_seconds() >= 0.0;
+        --argc;
+        ++argv;
+    }
     const platform::isa_level host_level = platform::highest_runnable_isa_level();
     if (argc > 1 && std::strcmp(argv[1], "--levels") == 0) {
         for (int level = 0; level <= host_level; ++level) {

@@ -40,11 +40,11 @@ struct run_environment {
 };
 
 struct benchmark_job {
-    int job_type;           // job_type: the results row the job fills
-    int build_variant;      // build_variant: which compiled suite instance runs
-    int thread_count;       // worker threads started at once
-    double time_per_kernel; // seconds, handed to every thread
-    double probe_before;    // speed probe seconds just before and just after the job
+    ::job_type job_type;           // the results column the job fills
+    ::build_variant build_variant; // which compiled suite instance runs, the results row
+    int thread_count;              // worker threads started at once
+    double time_per_kernel;        // seconds, handed to every thread
+    double probe_before;           // speed probe seconds just before and just after the job
     double probe_after;
     job_processor_time processor_time; // how much of the processors the job had
 };
@@ -52,7 +52,6 @@ struct benchmark_job {
 struct benchmark {
     int core_count = 0;
     double time_per_kernel = 0.0;
-    int build_variant = VARIANT_NON_OPTIMIZED;
     int execution_mode = MODE_FULL;
     std::string compiler;
     std::string version;

@@ -17,6 +17,12 @@
 #ifndef MORVANIC_TARGET_PLATFORM_TEXT
 #define MORVANIC_TARGET_PLATFORM_TEXT "unknown"
 #endif
+#ifndef MORVANIC_PROFILE_FEEDBACK_USED
+#define MORVANIC_PROFILE_FEEDBACK_USED 0
+#endif
+#ifndef MORVANIC_PROFILE_TRAINING_TEXT
+#define MORVANIC_PROFILE_TRAINING_TEXT "unknown"
+#endif
 
 benchmark_build benchmark_get_build() {
     benchmark_build build{};
@@ -25,5 +31,7 @@ benchmark_build benchmark_get_build() {
     build.common_kernel_flags = MORVANIC_COMMON_KERNEL_FLAGS_TEXT;
     build.target_platform = MORVANIC_TARGET_PLATFORM_TEXT;
     build.version = MORVANIC_VERSION_TEXT;
+    build.profile_feedback = MORVANIC_PROFILE_FEEDBACK_USED != 0;
+    build.profile_training = MORVANIC_PROFILE_TRAINING_TEXT;
     return build;
 }

@@ -32,7 +32,6 @@ benchmark* benchmark_create() {
     try {
         object->core_count = system_core_count();
         object->time_per_kernel = DEFAULT_TIME_PER_KERNEL;
-        object->build_variant = VARIANT_NON_OPTIMIZED;
         object->execution_mode = MODE_FULL;
         object->compiler = MORVANIC_COMPILER_TEXT;
         object->version = MORVANIC_VERSION_TEXT;

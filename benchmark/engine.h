@@ -51,6 +51,11 @@ struct benchmark_build {
     const char* common_kernel_flags; // the flags every instance shares
     const char* version;             // the program's, e.g. "3.0.0"
     const char* target_platform;     // the system built for, e.g. "Windows x86_64"
+    // Whether the optimized instances were built with profile feedback from the build's
+    // training run, and how the profile was made or why there is none ("trained natively",
+    // "trained under wine", "none: turned off (MORVANIC_PROFILE_FEEDBACK=OFF)", ...).
+    bool profile_feedback;
+    const char* profile_training;
 };
 benchmark_build benchmark_get_build();
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-void append_job(benchmark* object, int type, int variant, int threads, double seconds) {
+void append_job(benchmark* object, job_type type, build_variant variant, int threads,
+                double seconds) {
     // A plan adds at most eight jobs; the list never grows past its end.
     if (object->job_count >= MAX_JOBS) {
         return;
@@ -21,11 +22,12 @@ void benchmark_plan_jobs(benchmark* object) {
     const int mode = object->execution_mode;
 
     if (mode == MODE_MANUAL) {
-        append_job(object, JOB_MANUAL, object->build_variant, cores, seconds);
+        // A Manual job runs the reference (non-optimized) instance.
+        append_job(object, JOB_MANUAL, VARIANT_NON_OPTIMIZED, cores, seconds);
         return;
     }
     // Any other mode value plans like Full mode, plus the workstation job in its mode.
-    for (int variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
+    for (build_variant variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
         append_job(object, JOB_SINGLE_CORE, variant, 1, seconds);
         if (cores > 4) {
             append_job(object, JOB_QUAD_CORE, variant, 4, seconds);

@@ -27,7 +27,8 @@ std::string current_date_text() {
     return text;
 }
 
-const suite_instance& instance_for_variant(const run_environment& environment, int variant) {
+const suite_instance& instance_for_variant(const run_environment& environment,
+                                           build_variant variant) {
     return *environment.instances[variant == VARIANT_OPTIMIZED ? VARIANT_OPTIMIZED
                                                                : VARIANT_NON_OPTIMIZED];
 }
@@ -112,7 +113,7 @@ benchmark_status run_job(benchmark* object, benchmark_job& job) {
 // the object whatever the outcome.
 benchmark_status verify_instances(benchmark* object) {
     instance_fingerprints fingerprints[BUILD_VARIANT_COUNT]{};
-    for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+    for (build_variant variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
         if (!fingerprint_instance(instance_for_variant(object->environment, variant),
                                   &fingerprints[variant])) {
             return STATUS_SUITE_FAILED;

@@ -6,7 +6,6 @@
 #include "platform/processor_features.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -22,6 +21,8 @@ program_record program_of(const benchmark* object) {
     }
     program.optimized_isa = object->environment.instances[VARIANT_OPTIMIZED]->isa_level;
     program.target_platform = build.target_platform;
+    program.profile_feedback = build.profile_feedback;
+    program.profile_training = build.profile_training;
     return program;
 }
 
@@ -137,6 +138,7 @@ run_record record_run(const run_context& context, const std::vector<const benchm
     record.machine = machine_of(first);
     record.machine.host = context.host;
     record.scheduler = context.scheduler;
+    record.label = context.label;
     record.given = context.given;
     record.used = used_settings(first);
     record.start_time = context.start_time;
@@ -163,26 +165,6 @@ run_record record_object(const benchmark* object) {
     context.given = run_settings{object->execution_mode, object->time_per_kernel,
                                  object->core_count, object->comment};
     return record_run(context, {object});
-}
-
-benchmark_results snapshot_of(const run_record& record, const repetition_record& repetition) {
-    benchmark_results results;
-    std::memset(&results, 0, sizeof results);
-    copy_cut_text(results.date, sizeof results.date, repetition.date);
-    copy_cut_text(results.comment, sizeof results.comment, record.used.comment);
-    results.core_count = record.used.core_count;
-    std::copy(std::begin(repetition.variants), std::end(repetition.variants), results.variants);
-    return results;
-}
-
-benchmark_info info_of(const run_record& record) {
-    benchmark_info info{};
-    info.compiler = record.program.compiler.c_str();
-    info.version = record.program.version.c_str();
-    info.cpu_name = record.machine.cpu.c_str();
-    info.core_count = record.machine.logical_processors;
-    info.optimized_isa = record.program.optimized_isa.c_str();
-    return info;
 }
 
 const char* const verification_verdict_names[VERIFICATION_VERDICT_COUNT] = {"not run", "passed",

@@ -22,6 +22,10 @@ struct program_record {
     std::string kernel_flags[BUILD_VARIANT_COUNT];
     std::string optimized_isa; // the level of the optimized instance the run used
     std::string target_platform;
+    // Whether the optimized instances were built with profile feedback; a results file
+    // from before the program could build them so has no such key and reads as false.
+    bool profile_feedback = false;
+    std::string profile_training; // how the profile was made, or why there is none
 
     bool operator==(const program_record&) const = default;
 };
@@ -87,8 +91,10 @@ struct spread_record {
 struct run_record {
     program_record program;
     machine_record machine;
-    run_settings given;     // as on the command line
-    run_settings used;      // as the run applied them
+    run_settings given; // as on the command line
+    // As the run applied them, with the comment as the result snapshot holds it (cut to its
+    // room): what the reports print.
+    run_settings used;
     std::string start_time; // ISO 8601 UTC, e.g. "2025-03-01T12:00:00Z"
     double wall_seconds = 0.0;
     benchmark_verification verification{};
@@ -102,6 +108,9 @@ struct run_record {
     std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
     // What the batch scheduler that started the program told it (Slurm's job, node, ...).
     std::optional<platform::scheduler_facts> scheduler;
+    // --label: the operator's name for the machine, which the fleet report goes by; empty
+    // when not given.
+    std::string label;
 
     const repetition_record& median() const { return repetitions.at(median_repetition); }
     bool operator==(const run_record&) const = default;
@@ -112,6 +121,7 @@ struct run_context {
     run_settings given;
     std::string host;
     std::optional<platform::scheduler_facts> scheduler;
+    std::string label;
     std::string start_time;
     double wall_seconds = 0.0;
     bool repeated = false;
@@ -131,11 +141,6 @@ void derive_variants(repetition_record* repetition);
 // The spread of every score over the record's repetitions, and the index of the median one.
 spread_record spread_over(const std::vector<repetition_record>& repetitions);
 int median_of(const std::vector<repetition_record>& repetitions);
-
-// A repetition as the result snapshot and the identification of the engine's interface
-// present it, for the writers of their printed forms. The info borrows the record's texts.
-benchmark_results snapshot_of(const run_record& record, const repetition_record& repetition);
-benchmark_info info_of(const run_record& record);
 
 // The verdicts' names as the results file and --compare spell them, by verification_verdict.
 constexpr int VERIFICATION_VERDICT_COUNT = 3;

@@ -33,6 +33,7 @@ comparable_settings settings_of(const run_record& record) {
         settings.kernel_flags[variant] = record.program.kernel_flags[variant];
     }
     settings.optimized_isa = record.program.optimized_isa;
+    settings.profile_feedback = record.program.profile_feedback;
     settings.execution_mode = record.used.execution_mode;
     settings.time_per_kernel = record.used.time_per_kernel;
     settings.repetitions = static_cast<int>(record.repetitions.size());
@@ -73,6 +74,14 @@ std::vector<settings_difference> settings_differences(const comparable_settings&
            "non-optimized flags " + flags[0][VARIANT_NON_OPTIMIZED], "used");
     differ(compared_setting::optimized_isa, "instruction-set levels", stated(a.optimized_isa),
            stated(b.optimized_isa), "instruction set " + stated(a.optimized_isa), "ran");
+    const auto feedback = [](bool with) {
+        return std::string(with ? "profile feedback" : "no profile feedback");
+    };
+    differ(compared_setting::profile_feedback, "optimized builds", feedback(a.profile_feedback),
+           feedback(b.profile_feedback),
+           std::string("optimized build ") + (a.profile_feedback ? "with" : "without") +
+               " profile feedback",
+           "had");
     differ(compared_setting::mode, "modes", execution_mode_names[a.execution_mode],
            execution_mode_names[b.execution_mode],
            std::string(execution_mode_names[a.execution_mode]) + " plan", "ran");

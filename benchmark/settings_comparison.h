@@ -14,6 +14,7 @@ struct comparable_settings {
     std::string compiler;
     std::string kernel_flags[BUILD_VARIANT_COUNT];
     std::string optimized_isa;
+    bool profile_feedback = false; // the optimized instances built from a training run's counts
     int execution_mode = MODE_FULL;
     double time_per_kernel = 0.0;
     int repetitions = 1;
@@ -33,6 +34,7 @@ enum class compared_setting {
     optimized_flags,
     non_optimized_flags,
     optimized_isa,
+    profile_feedback,
     mode,
     time_per_kernel,
     repetitions,

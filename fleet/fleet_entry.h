@@ -26,7 +26,7 @@ struct fleet_job {
 };
 
 struct fleet_entry {
-    std::string label;      // the Slurm node, else the host, else the file's name
+    std::string label;      // --label, else the Slurm node, else the host, else the file's name
     std::string start_time; // ISO 8601 UTC as the file states it; may be empty
     std::string file_name;  // as given or found in a directory
     fleet_score overall;    // the overall result
@@ -43,9 +43,10 @@ struct fleet_entry {
     std::vector<std::string> warnings;
     std::vector<int> warning_kinds; // a warning_kind for each of warnings
     // Who the machine is: one file per machine counts, and each is matched with its own past.
-    std::string node;      // the Slurm node name; empty outside Slurm
-    std::string host;      // the host as the machine names itself; may be empty
-    std::string partition; // the Slurm partition; empty outside Slurm or when not told
+    std::string given_label; // --label as the run was given it; empty when not given
+    std::string node;        // the Slurm node name; empty outside Slurm
+    std::string host;        // the host as the machine names itself; may be empty
+    std::string partition;   // the Slurm partition; empty outside Slurm or when not told
     comparable_settings settings;
     // The conditions of the run that explain a low score; 0 or NaN where the file does not say.
     int threads = 0;            // the most threads any job of the run ran

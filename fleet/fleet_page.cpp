@@ -593,7 +593,7 @@ void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const cha
         std::string points;
         const auto end_line = [&] {
             if (!points.empty()) {
-                svg.polyline(points, classes, "", short_label(*machine.entry));
+                svg.polyline(points, classes, short_label(*machine.entry));
                 points.clear();
             }
         };

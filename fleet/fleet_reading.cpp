@@ -79,7 +79,9 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
     }
     fleet_entry entry;
     entry.file_name = file_name;
-    if (record.scheduler && !record.scheduler->node_name.empty()) {
+    if (!record.label.empty()) {
+        entry.label = record.label;
+    } else if (record.scheduler && !record.scheduler->node_name.empty()) {
         entry.label = record.scheduler->node_name;
     } else {
         entry.label = record.machine.host;
@@ -109,6 +111,7 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
     entry.verification = verification_verdict_names[record.verification.verdict];
     entry.warnings = record.warnings;
     entry.warning_kinds = record.warning_kinds;
+    entry.given_label = record.label;
     entry.host = record.machine.host;
     if (record.scheduler) {
         entry.node = record.scheduler->node_name;
@@ -148,12 +151,12 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
 
 } // namespace
 
-std::vector<std::string> results_files_named(const std::vector<std::string>& arguments,
-                                             std::vector<unusable_file>* unusable) {
-    std::vector<std::string> files;
+std::vector<named_file> results_files_named(const std::vector<std::string>& arguments,
+                                            std::vector<unusable_file>* unusable) {
+    std::vector<named_file> files;
     for (const std::string& argument : arguments) {
         if (!platform::is_directory(argument)) {
-            files.push_back(argument);
+            files.push_back({argument, argument});
             continue;
         }
         std::vector<std::string> found;
@@ -164,20 +167,35 @@ std::vector<std::string> results_files_named(const std::vector<std::string>& arg
         if (found.empty()) {
             unusable->push_back({argument, "a directory without *.json files"});
         }
-        files.insert(files.end(), found.begin(), found.end());
+        for (std::string& name : found) {
+            std::string path = platform::name_reaching_entry(name);
+            files.push_back({std::move(name), std::move(path)});
+        }
     }
     return files;
 }
 
-std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::string* reason) {
+namespace {
+
+// Reads one results file (its bytes through path, named as name); a file whose identity is
+// in names_read was read before and is refused.
+std::optional<fleet_entry> read_entry(const named_file& file, std::string* reason,
+                                      std::map<platform::file_identity, std::string>* names_read) {
     try {
         // Read as --compare reads: a regular file of bounded size, opened without waiting,
         // that is one whole JSON document.
         std::string text;
         std::string problem;
-        if (!platform::read_small_regular_file(file_name, RESULTS_FILE_SIZE_LIMIT, &text,
-                                               &problem)) {
+        platform::file_identity identity;
+        if (!platform::read_small_regular_file(file.path, RESULTS_FILE_SIZE_LIMIT, &text, &problem,
+                                               &identity)) {
             throw bad_file{problem};
+        }
+        if (names_read != nullptr) {
+            const auto [first, is_new] = names_read->emplace(identity, file.name);
+            if (!is_new) {
+                throw bad_file{"the same file as \"" + first->second + "\""};
+            }
         }
         json document;
         if (!parse_whole_json_document(text, &document, &problem)) {
@@ -191,9 +209,22 @@ std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::s
         if (!record) {
             return std::nullopt;
         }
-        return entry_of(*record, document, file_name);
+        return entry_of(*record, document, file.name);
     } catch (const bad_file& bad) {
         *reason = bad.reason;
         return std::nullopt;
+    } catch (const json::exception& unexpected) {
+        *reason = "a value that cannot be read (JSON error " + std::to_string(unexpected.id) + ")";
+        return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<fleet_entry> fleet_reader::read(const named_file& file, std::string* reason) {
+    return read_entry(file, reason, &names_read_);
+}
+
+std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::string* reason) {
+    return read_entry({file_name, file_name}, reason, nullptr);
 }

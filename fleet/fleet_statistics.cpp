@@ -1,5 +1,7 @@
 #include "fleet/fleet_statistics.h"
 
+#include "fleet/robust_statistics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,14 +10,6 @@
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-bool positive(double value) {
-    return std::isfinite(value) && value > 0.0;
-}
-
-double ratio_of(double value, double reference) {
-    return positive(value) && positive(reference) ? value / reference : NaN;
-}
 
 // The quantile at fraction p of sorted values, interpolating between neighbours.
 double quantile(const std::vector<double>& sorted, double p) {

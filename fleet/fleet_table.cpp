@@ -4,6 +4,7 @@
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
 #include "report/markup_text.h"
+#include "report/printing_rules.h"
 
 #include <algorithm>
 #include <cstdio>

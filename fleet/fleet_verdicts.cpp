@@ -14,14 +14,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool positive(double value) {
-    return std::isfinite(value) && value > 0.0;
-}
-
-double ratio_of(double value, double reference) {
-    return positive(value) && positive(reference) ? value / reference : NaN;
-}
-
 std::string ratio_words(double ratio) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", ratio);
@@ -279,7 +271,12 @@ const char* verdict_name(verdict_kind kind) {
     return names[static_cast<int>(kind)];
 }
 
+// The operator's label names the machine best; the batch job labels a node by its node name,
+// so that its files and older ones without a label are one machine.
 std::string machine_identity(const fleet_entry& entry) {
+    if (!entry.given_label.empty()) {
+        return "node " + entry.given_label;
+    }
     if (!entry.node.empty()) {
         return "node " + entry.node;
     }

@@ -109,8 +109,8 @@ struct fleet_verdicts {
     bool failed = false; // some machine fails
 };
 
-// The machine a file comes from: its Slurm node, else its host; empty when the file names
-// neither (it is then a machine of its own).
+// The machine a file comes from: its --label, else its Slurm node (one name for both), else
+// its host; empty when the file names none (it is then a machine of its own).
 std::string machine_identity(const fleet_entry& entry);
 
 // The warnings of a run by their recorded kind, in order of first appearance, e.g.

@@ -3,6 +3,8 @@
 // the median and the median absolute deviation (MAD) do not move until half the values are
 // off, so a few slow nodes cannot hide themselves.
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 // A value is an outlier when it differs from the median by more than this many robust
@@ -21,3 +23,14 @@ double median_absolute_deviation(const std::vector<double>& values, double media
 // Whether value lies more than OUTLIER_DEVIATIONS robust standard deviations from median,
 // given the median absolute deviation of the values.
 bool is_outlier(double value, double median, double median_absolute_deviation);
+
+// A score or rate that can be compared: finite and above 0.
+inline bool positive(double value) {
+    return std::isfinite(value) && value > 0.0;
+}
+
+// value / reference, or NaN when either cannot be compared.
+inline double ratio_of(double value, double reference) {
+    return positive(value) && positive(reference) ? value / reference
+                                                  : std::numeric_limits<double>::quiet_NaN();
+}

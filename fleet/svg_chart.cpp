@@ -18,15 +18,6 @@ std::string coordinate(double value) {
 
 } // namespace
 
-std::string ratio_text(double ratio) {
-    if (!std::isfinite(ratio)) {
-        return "-";
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", ratio);
-    return text;
-}
-
 namespace {
 
 // The smallest of 1, 2 and 5 times a power of ten that is at least value (a normal double).
@@ -239,17 +230,12 @@ void svg_canvas::text(double x, double y, std::string_view anchor, std::string_v
 }
 
 void svg_canvas::polyline(std::string_view points, std::string_view css_class,
-                          std::string_view style, std::string_view title) {
+                          std::string_view title) {
     out_ += "<polyline points=\"";
     out_ += points;
     out_ += "\" class=\"";
     out_ += css_class;
     out_ += "\"";
-    if (!style.empty()) {
-        out_ += " style=\"";
-        out_ += style;
-        out_ += "\"";
-    }
     close("polyline", title);
 }
 

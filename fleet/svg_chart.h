@@ -9,9 +9,6 @@
 #include <string_view>
 #include <vector>
 
-// A ratio with two decimals ("-" without a value).
-std::string ratio_text(double ratio);
-
 // An axis: its ends and its ticks at round values, lowest first. Whatever the data (none,
 // zero, NaN, infinite, subnormal, 1e308, one value, all equal), the ends are finite, the
 // ends of a logarithmic axis positive and apart, and there are at least 4 and at most
@@ -71,8 +68,7 @@ class svg_canvas {
     void text(double x, double y, std::string_view anchor, std::string_view css_class,
               std::string_view content, std::string_view title = {});
     // A line through the points "x,y x,y ..." (already formatted by point()).
-    void polyline(std::string_view points, std::string_view css_class, std::string_view style,
-                  std::string_view title = {});
+    void polyline(std::string_view points, std::string_view css_class, std::string_view title = {});
     // A horizontal line from x1 to x2 at y with an upright end of the given half height at
     // either end, as one path.
     void whisker(double x1, double x2, double y, double half_height, std::string_view css_class);

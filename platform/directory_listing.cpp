@@ -54,10 +54,6 @@ int list_files(const std::string& directory, const std::string& suffix,
             return errno_of(error);
         }
         const std::filesystem::directory_entry& entry = *entries;
-        std::error_code kind_error;
-        if (!entry.is_regular_file(kind_error)) {
-            continue;
-        }
         const std::string file = name_of(entry.path().filename());
         if (file.size() >= suffix.size() &&
             file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {

@@ -15,8 +15,9 @@ bool exists(const std::string& name);
 // True when the name is a regular file (or a symbolic link to one).
 bool is_regular_file(const std::string& name);
 
-// The names (directory part included) of the regular files directly in directory whose names
-// end in suffix, in byte order. 0 or an errno value.
+// The names (directory part included) of the entries directly in directory whose names end in
+// suffix, in byte order: of every kind (a subdirectory, a pipe, a dangling link too), so that
+// the caller can name each one it cannot use. 0 or an errno value.
 int list_files(const std::string& directory, const std::string& suffix,
                std::vector<std::string>* names);
 

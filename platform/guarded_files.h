@@ -12,17 +12,37 @@
 
 namespace platform {
 
+// What tells one file from another however it is named (through links, "dir/../dir/x",
+// another case on Windows): the device and inode number, on Windows the volume's serial
+// number and the file index.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    auto operator<=>(const file_identity&) const = default;
+};
+
 // Reads the whole of a regular file of at most limit bytes into *bytes. The open never
 // waits (a named pipe without a writer, a terminal, a serial port) and never makes the
 // file the controlling terminal; anything but a regular file is refused before a byte is
 // read, and so is a file larger than limit (also one that grows past it while it is read).
 // On failure returns false and sets *reason to one line without the file name: the system's
 // reason ("No such file or directory"), "not a regular file (a named pipe)" and the like, or
-// "larger than ... bytes". after_size_check, when given, is called once the size has passed
-// and before the first byte is read: the moment in which another program may make it grow.
+// "larger than ... bytes". When identity is given, it is set to the identity of the file
+// opened once the file has been opened.
+// after_size_check, when given, is called once the size has passed and before the first byte
+// is read: the moment in which another program may make it grow.
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason,
+                             std::string* reason, file_identity* identity = nullptr,
                              const std::function<void()>& after_size_check = {});
+
+// The identity of what the name leads to: with follow_links, the file at the end of its
+// symbolic links; otherwise the directory entry itself. False when nothing is there.
+bool identity_of(const std::string& file_name, bool follow_links, file_identity* identity);
+
+// A name that opens the file of a directory entry, listed as directory plus file name: the
+// listed name itself. (On Windows an entry named like a device, "aux.json", is refused by name
+// when read, never opened as the device.)
+std::string name_reaching_entry(const std::string& listed_name);
 
 // Why no file of this name can be created on this system, judged from the name alone, or an
 // empty text. Windows refuses every path component that is a reserved device name (see

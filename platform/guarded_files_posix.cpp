@@ -44,7 +44,8 @@ struct descriptor {
 } // namespace
 
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason, const std::function<void()>& after_size_check) {
+                             std::string* reason, file_identity* identity,
+                             const std::function<void()>& after_size_check) {
     // O_NONBLOCK: opening a named pipe without a writer, or a device, returns at once.
     const descriptor file{::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (file.value < 0) {
@@ -55,6 +56,10 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
     if (fstat(file.value, &status) != 0) {
         *reason = std::strerror(errno);
         return false;
+    }
+    if (identity != nullptr) {
+        *identity = {static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
     }
     if (S_ISDIR(status.st_mode)) {
         *reason = std::strerror(EISDIR);
@@ -93,6 +98,21 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
         }
         bytes->append(buffer, static_cast<std::size_t>(count));
     }
+}
+
+bool identity_of(const std::string& file_name, bool follow_links, file_identity* identity) {
+    struct stat status {};
+    if ((follow_links ? stat(file_name.c_str(), &status) : lstat(file_name.c_str(), &status)) !=
+        0) {
+        return false;
+    }
+    *identity = {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)};
+    return true;
+}
+
+std::string name_reaching_entry(const std::string& listed_name) {
+    return listed_name;
 }
 
 std::string unusable_file_name(const std::string& /*file_name*/) {

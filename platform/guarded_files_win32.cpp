@@ -59,12 +59,26 @@ bool directory_identity(const std::string& directory, BY_HANDLE_FILE_INFORMATION
            GetFileInformationByHandle(opened.value, information);
 }
 
+file_identity identity_from(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                information.nFileIndexLow};
+}
+
+// A name the system passes on as it is, without looking for devices in it.
+bool is_verbatim_name(const std::string& file_name) {
+    return file_name.rfind("\\\\?\\", 0) == 0;
+}
+
 } // namespace
 
 bool read_small_regular_file(const std::string& file_name, std::size_t limit, std::string* bytes,
-                             std::string* reason, const std::function<void()>& after_size_check) {
+                             std::string* reason, file_identity* identity,
+                             const std::function<void()>& after_size_check) {
     // A device name opens the device (a serial port may wait for it), so it goes first.
-    if (const std::string unusable = unusable_file_name(file_name); !unusable.empty()) {
+    if (const std::string unusable =
+            is_verbatim_name(file_name) ? std::string() : unusable_file_name(file_name);
+        !unusable.empty()) {
         *reason = unusable;
         return false;
     }
@@ -86,6 +100,11 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
         return false;
     }
     const DWORD type = GetFileType(file.value);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (identity != nullptr && type == FILE_TYPE_DISK &&
+        GetFileInformationByHandle(file.value, &information)) {
+        *identity = identity_from(information);
+    }
     if (type != FILE_TYPE_DISK) {
         *reason = std::string("not a regular file (") +
                   (type == FILE_TYPE_PIPE   ? "a named pipe"
@@ -125,6 +144,32 @@ bool read_small_regular_file(const std::string& file_name, std::size_t limit, st
         }
         bytes->append(buffer, count);
     }
+}
+
+bool identity_of(const std::string& file_name, bool follow_links, file_identity* identity) {
+    std::wstring wide;
+    if ((!is_verbatim_name(file_name) && !unusable_file_name(file_name).empty()) ||
+        detail::to_utf16(file_name, wide) != 0) {
+        return false; // no file: a device, or a name no file can have
+    }
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const handle_owner opened{CreateFileW(wide.c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, flags, nullptr)};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (opened.value == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandle(opened.value, &information)) {
+        return false;
+    }
+    *identity = identity_from(information);
+    return true;
+}
+
+std::string name_reaching_entry(const std::string& listed_name) {
+    // An entry named like a device is refused by name when it is read ("aux.json" is the name
+    // of a device on Windows), never opened as the device.
+    return listed_name;
 }
 
 std::string unusable_file_name(const std::string& file_name) {

@@ -4,17 +4,18 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 
 namespace platform {
 
 std::string host_name() {
-    char name[HOST_NAME_MAX + 1] = {};
+    // Room for the longest name POSIX allows (255 bytes; Linux allows 64) and the terminating
+    // byte, which gethostname must fit into the length it is given, or the name is refused.
+    char name[256 + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) {
         return {};
     }
-    return name; // cut at the buffer's end and always terminated
+    return name; // the last byte of the buffer stays 0
 }
 
 bool environment_value(const char* name, std::string* value) {

@@ -6,9 +6,9 @@ namespace {
 
 constexpr int label_width = 14;
 
-void print_median_summary(std::FILE* out, const benchmark_results& results) {
+void print_median_summary(std::FILE* out, const repetition_record& median) {
     // Only the non-optimized results appear here; the optimized ones go to the reports.
-    const variant_results& variant = results.variants[VARIANT_NON_OPTIMIZED];
+    const variant_results& variant = median.variants[VARIANT_NON_OPTIMIZED];
     print_labelled_score(out, label_width, "OVERALL RESULT", variant.score);
     std::fprintf(out, "\n\n");
     print_job_lines(out, variant, label_width, "\n");
@@ -54,7 +54,7 @@ void print_spread_lines(std::FILE* out, const std::vector<repetition_record>& re
 } // namespace
 
 void write_summary(const run_record& record, std::FILE* out) {
-    print_median_summary(out, snapshot_of(record, record.median()));
+    print_median_summary(out, record.median());
     if (record.repeated) {
         print_spread_lines(out, record.repetitions);
     }

@@ -3,6 +3,7 @@
 
 #include "report/html_report.h"
 
+#include "report/markup_text.h"
 #include "report/printing_rules.h"
 
 #include <cstdio>
@@ -120,29 +121,10 @@ void put_number(std::FILE* out, double value) {
 }
 
 // Texts from outside the program (the user's comment, the processor's brand string, build
-// texts) are escaped so that they cannot add markup or script to the page.
+// texts) are escaped so that they cannot add markup or script to the page, and shown through
+// the visible-text rule, so that no control character or broken UTF-8 reaches the page raw.
 void put_escaped(std::FILE* out, const char* text) {
-    for (const char* c = text; *c != '\0'; ++c) {
-        switch (*c) {
-        case '&':
-            put(out, "&amp;");
-            break;
-        case '<':
-            put(out, "&lt;");
-            break;
-        case '>':
-            put(out, "&gt;");
-            break;
-        case '"':
-            put(out, "&quot;");
-            break;
-        case '\'':
-            put(out, "&#39;");
-            break;
-        default:
-            std::fputc(*c, out);
-        }
-    }
+    put(out, markup_text(text).c_str());
 }
 
 void write_style_sheet(std::FILE* out) {
@@ -162,19 +144,18 @@ void write_style_sheet(std::FILE* out) {
     }
 }
 
-void write_information(std::FILE* out, const benchmark_info& info,
-                       const benchmark_results& results) {
-    put_escaped(out, info.version);
+void write_information(std::FILE* out, const run_record& record) {
+    put_escaped(out, record.program.version.c_str());
     put(out, date_row);
-    put_escaped(out, results.date);
+    put_escaped(out, record.median().date.c_str());
     put(out, compiler_row);
-    put_escaped(out, info.compiler);
+    put_escaped(out, record.program.compiler.c_str());
     put(out, core_count_row);
-    std::fprintf(out, "%i", results.core_count);
+    std::fprintf(out, "%i", record.used.core_count);
     put(out, cpu_name_row);
-    put_escaped(out, info.cpu_name);
+    put_escaped(out, record.machine.cpu.c_str());
     put(out, comment_row);
-    put_escaped(out, results.comment);
+    put_escaped(out, record.used.comment.c_str());
 }
 
 void put_tile_value(std::FILE* out, const result_block& block) {
@@ -256,9 +237,9 @@ void write_kernel_table(std::FILE* out, const variant_results& variant, const ch
     }
 }
 
-void write_optimized_score(std::FILE* out, const benchmark_results& results) {
-    const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
-    const double optimized = results.variants[VARIANT_OPTIMIZED].score;
+void write_optimized_score(std::FILE* out, const repetition_record& median) {
+    const double overall = median.variants[VARIANT_NON_OPTIMIZED].score;
+    const double optimized = median.variants[VARIANT_OPTIMIZED].score;
     if (optimized == 0.0) {
         put(out, "N/A");
     } else {
@@ -271,30 +252,23 @@ void write_optimized_score(std::FILE* out, const benchmark_results& results) {
 
 } // namespace
 
-namespace {
-
-void write_page(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
-    const variant_results& non_optimized = results.variants[VARIANT_NON_OPTIMIZED];
+void write_html(const run_record& record, std::FILE* out) {
+    const repetition_record& median = record.median();
+    const variant_results& non_optimized = median.variants[VARIANT_NON_OPTIMIZED];
 
     put(out, page_head);
     write_style_sheet(out);
     put(out, body_start);
-    write_information(out, info, results);
+    write_information(out, record);
     put(out, overall_start);
     put_number(out, non_optimized.score);
     write_tiles(out, non_optimized);
     write_kernel_table(out, non_optimized, non_optimized_title_row);
     put(out, optimized_score_start);
-    write_optimized_score(out, results);
+    write_optimized_score(out, median);
     put(out, optimized_table_start);
-    write_kernel_table(out, results.variants[VARIANT_OPTIMIZED], optimized_title_row);
+    write_kernel_table(out, median.variants[VARIANT_OPTIMIZED], optimized_title_row);
     put(out, page_end);
-}
-
-} // namespace
-
-void write_html(const run_record& record, std::FILE* out) {
-    write_page(out, info_of(record), snapshot_of(record, record.median()));
 }
 
 // Text mode: the platform decides the line ends (CR LF on Windows).

@@ -1,5 +1,9 @@
 #include "report/json_document.h"
 
+#include "records/visible_text.h"
+
+#include <vector>
+
 namespace {
 
 // Deeper than any document of this program (a results file nests five levels); a deeper one
@@ -38,6 +42,82 @@ bool starts_with_document(const std::string& text) {
                                              nlohmann::ordered_json::input_format_t::json, false);
 }
 
+// Where the parser is in the document, as the reader names keys ("run.jobs[2].rates[5]"), so
+// that a value the parser refuses can be named by its key. Also refuses deep nesting.
+class document_position {
+  public:
+    bool follow(nlohmann::ordered_json::parse_event_t event, const nlohmann::ordered_json& parsed) {
+        using event_t = nlohmann::ordered_json::parse_event_t;
+        switch (event) {
+        case event_t::object_start:
+        case event_t::array_start:
+            levels_.push_back({event == event_t::array_start, {}, 0});
+            if (levels_.size() > static_cast<std::size_t>(DEEPEST_NESTING)) {
+                throw too_deep{};
+            }
+            break;
+        case event_t::key:
+            levels_.back().key = parsed.get<std::string>();
+            break;
+        case event_t::object_end:
+        case event_t::array_end:
+            levels_.pop_back();
+            count_element();
+            break;
+        case event_t::value:
+            count_element();
+            break;
+        }
+        return true;
+    }
+
+    // The key of the value being parsed; empty at the top.
+    std::string key() const {
+        std::string path;
+        for (const level& at : levels_) {
+            if (at.in_array) {
+                path += "[" + std::to_string(at.index) + "]";
+            } else {
+                path += (path.empty() ? "" : ".") + visible_text(at.key);
+            }
+        }
+        return path;
+    }
+
+  private:
+    struct level {
+        bool in_array;
+        std::string key;   // in an object: the key whose value comes next
+        std::size_t index; // in a list: the index of the value that comes next
+    };
+    void count_element() {
+        if (!levels_.empty() && levels_.back().in_array) {
+            ++levels_.back().index;
+        }
+    }
+    std::vector<level> levels_;
+};
+
+// A text from the file cut to a length that fits a line.
+std::string cut_to_line(std::string text) {
+    constexpr std::size_t LONGEST = 80;
+    if (text.size() > LONGEST) {
+        text.resize(LONGEST);
+        text += "...";
+    }
+    return text;
+}
+
+// The number the parser could not hold, from its message ("... parsing '1e400'").
+std::string number_in(const std::string& message) {
+    const std::size_t start = message.find('\'');
+    const std::size_t end = message.rfind('\'');
+    if (start == std::string::npos || end <= start) {
+        return "";
+    }
+    return cut_to_line(visible_text(message.substr(start + 1, end - start - 1))) + " ";
+}
+
 } // namespace
 
 bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* document,
@@ -46,15 +126,13 @@ bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* 
         *problem = "a NUL byte at offset " + std::to_string(nul);
         return false;
     }
-    const auto refuse_deep_nesting = [](int depth, nlohmann::ordered_json::parse_event_t,
-                                        nlohmann::ordered_json&) {
-        if (depth >= DEEPEST_NESTING) { // depth counts from 0
-            throw too_deep{};
-        }
-        return true;
+    document_position position;
+    const auto follow = [&position](int, nlohmann::ordered_json::parse_event_t event,
+                                    nlohmann::ordered_json& parsed) {
+        return position.follow(event, parsed);
     };
     try {
-        *document = nlohmann::ordered_json::parse(text, refuse_deep_nesting);
+        *document = nlohmann::ordered_json::parse(text, follow);
         return true;
     } catch (const too_deep&) {
         *problem = "nested deeper than " + std::to_string(DEEPEST_NESTING) + " levels";
@@ -66,6 +144,15 @@ bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* 
         } else {
             *problem = "not a JSON document";
         }
+        return false;
+    } catch (const nlohmann::ordered_json::out_of_range& error) {
+        // A number beyond the largest double (1e400); the parser names no other range error.
+        const std::string key = position.key();
+        *problem = "the number " + number_in(error.what()) + "is out of range" +
+                   (key.empty() ? "" : " (key \"" + cut_to_line(key) + "\")");
+        return false;
+    } catch (const nlohmann::ordered_json::exception&) {
+        *problem = "not a JSON document";
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "report/output_file.h"
 
 #include "platform/file_system.h"
+#include "platform/guarded_files.h"
 
 #include <atomic>
 #include <deque>
@@ -109,7 +110,9 @@ int check_output_file(const std::string& target) {
     return probe.open(output_mode::binary); // the probe's temporary goes with it
 }
 
-std::vector<output_failure> write_output_files_together(const std::vector<output_contents>& files) {
+std::vector<output_failure> write_output_files_together(const std::vector<output_contents>& files,
+                                                        const std::string& lock_file_name,
+                                                        std::chrono::milliseconds lock_patience) {
     std::deque<output_file> staged; // output files stay where they are made
     std::vector<output_failure> failures;
     for (const output_contents& contents : files) {
@@ -126,6 +129,16 @@ std::vector<output_failure> write_output_files_together(const std::vector<output
     }
     if (!failures.empty()) {
         return failures; // the temporaries go with the file objects
+    }
+    platform::file_lock lock;
+    if (!lock_file_name.empty()) {
+        int reason = lock.open(lock_file_name);
+        if (reason == 0) {
+            reason = lock.acquire(lock_patience);
+        }
+        if (reason != 0) {
+            return {{lock_file_name, reason}};
+        }
     }
     for (output_file& file : staged) {
         if (const int reason = file.commit()) {

@@ -6,6 +6,7 @@
 // at the target's name is replaced by the new file, never followed.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -93,12 +94,17 @@ struct output_contents {
 };
 
 struct output_failure {
-    std::string target;
-    int reason; // an errno value
+    std::string target; // the lock file, when the lock could not be had
+    int reason;         // an errno value; ETIMEDOUT: another process kept the lock
 };
 
 // Writes every file in full to its temporary, and only when all of them are complete and
-// none of their targets stands in the way do they replace their targets, each in one step.
-// Every file is attempted, so that each failure is named; an empty result means all were
-// written. After a failure before the replacing, no target has changed.
-std::vector<output_failure> write_output_files_together(const std::vector<output_contents>& files);
+// none of their targets stands in the way do they replace their targets, each in one step,
+// while the lock file (when one is named) is held, so that sets written at once under the
+// same names never mix. Every file is attempted, so that each failure is named; an empty
+// result means all were written. After a failure before the replacing, no target has
+// changed.
+std::vector<output_failure>
+write_output_files_together(const std::vector<output_contents>& files,
+                            const std::string& lock_file_name = {},
+                            std::chrono::milliseconds lock_patience = std::chrono::milliseconds(0));

@@ -3,6 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+
+// The longest a finite double prints with "%.3f" or fewer decimals: a sign, 309 digits, the
+// point, 3 decimals and the terminating NUL. A value from a file can be that large.
+constexpr std::size_t printed_double_room = 1 + 309 + 1 + 3 + 1;
+
+} // namespace
+
 const statistic_row statistic_rows[STATISTIC_ROW_COUNT] = {
     {"Maximum", &result_block::maximum},     {"Average", &result_block::average},
     {"Geometric", &result_block::geometric}, {"Harmonic", &result_block::harmonic},
@@ -44,11 +52,20 @@ int print_job_lines(std::FILE* out, const variant_results& variant, int label_wi
     return lines;
 }
 
+std::string ratio_text(double ratio) {
+    if (!std::isfinite(ratio)) {
+        return "-";
+    }
+    char text[printed_double_room];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
 std::string value_text(double value) {
     if (!std::isfinite(value)) {
         return "-";
     }
-    char text[64];
+    char text[printed_double_room];
     std::snprintf(text, sizeof text, "%.*f", score_precision(value), value);
     return text;
 }

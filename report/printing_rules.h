@@ -14,6 +14,9 @@ int score_precision(double value);
 // A value as the reports print it, with the decimals of score_precision; "-" for one that is
 // not finite.
 std::string value_text(double value);
+// A ratio of two values as the comparison tables print it, with two decimals; "-" for one
+// that is not finite (a missing value on either side).
+std::string ratio_text(double ratio);
 
 // The statistics of a kernel table, in the order of its rows.
 struct statistic_row {

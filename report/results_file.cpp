@@ -222,6 +222,11 @@ class json_reader {
             value = found->get<bool>() ? 1 : 0;
         }
     }
+    void flag(const std::string& key, bool& value) {
+        int known = value ? 1 : 0;
+        flag(key, known);
+        value = known != 0;
+    }
     void texts(const std::string& key, std::vector<std::string>& values) {
         if (const json* found = find(key, optional_key)) {
             const json& list = list_of(*found, key);
@@ -525,6 +530,7 @@ void run_fields(Io& io, Record& record, Extras& extras) {
     io.text("start_time", record.start_time);
     io.number("wall_seconds", record.wall_seconds);
     io.text("comment", record.used.comment);
+    io.text_if_known("label", record.label);
     io.integer("repetitions", extras.repetition_count, required_key, {1, MAX_RESULTS_REPETITIONS});
     io.integer("median_repetition", extras.median_from_one, optional_key,
                {1, MAX_RESULTS_REPETITIONS});
@@ -562,6 +568,8 @@ void document_fields(Io& io, Record& record, Extras& extras) {
         });
         program.text("optimized_instruction_set", record.program.optimized_isa);
         program.text("target_platform", record.program.target_platform);
+        program.flag("profile_feedback", record.program.profile_feedback);
+        program.text("profile_training", record.program.profile_training);
     });
     io.object("machine", required_key,
               [&](auto& machine) { machine_fields(machine, record.machine); });
@@ -684,6 +692,11 @@ std::optional<run_record> results_record_of(const json& document, std::string* e
         return record_of_document(document);
     } catch (const bad_key& bad) {
         *error = bad.what;
+        return std::nullopt;
+    } catch (const json::exception& unexpected) {
+        // Every value is checked for its kind before it is taken; should one slip through,
+        // the file is refused, not the program ended.
+        *error = "a value that cannot be read (JSON error " + std::to_string(unexpected.id) + ")";
         return std::nullopt;
     }
 }

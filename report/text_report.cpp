@@ -4,6 +4,7 @@
 
 #include "report/text_report.h"
 
+#include "report/markup_text.h"
 #include "report/printing_rules.h"
 
 #include <cstdio>
@@ -14,16 +15,17 @@ constexpr int first_column_width = 14;
 constexpr int job_column_width = 12;
 constexpr int job_label_width = 18;
 
-void write_head(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
-    const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
+void write_head(std::FILE* out, const run_record& record) {
+    const double overall = record.median().variants[VARIANT_NON_OPTIMIZED].score;
     std::fputs("Morvanic benchmark report\r\n", out);
     std::fputs("\r\n", out);
-    std::fprintf(out, "Version            - %s\r\n", info.version);
-    std::fprintf(out, "Date               - %s\r\n", results.date);
-    std::fprintf(out, "Compiler           - %s\r\n", info.compiler);
-    std::fprintf(out, "Core count         - %u\r\n", static_cast<unsigned>(results.core_count));
-    std::fprintf(out, "CPU name           - %s\r\n", info.cpu_name);
-    std::fprintf(out, "Comment            - %s\r\n", results.comment);
+    std::fprintf(out, "Version            - %s\r\n", record.program.version.c_str());
+    std::fprintf(out, "Date               - %s\r\n", record.median().date.c_str());
+    std::fprintf(out, "Compiler           - %s\r\n", record.program.compiler.c_str());
+    std::fprintf(out, "Core count         - %u\r\n", static_cast<unsigned>(record.used.core_count));
+    // Texts from outside the program, through the visible-text rule.
+    std::fprintf(out, "CPU name           - %s\r\n", shown_text(record.machine.cpu).c_str());
+    std::fprintf(out, "Comment            - %s\r\n", shown_text(record.used.comment).c_str());
     std::fputs("\r\n", out);
     std::fprintf(out, "OVERALL RESULT     - %.*f\r\n", score_precision(overall), overall);
     std::fputs("\r\n", out);
@@ -33,7 +35,7 @@ void put_value_cell(std::FILE* out, double value) {
     std::fprintf(out, "%*.*f |", job_column_width, score_precision(value), value);
 }
 
-void write_variant_table(std::FILE* out, int variant, const variant_results& results,
+void write_variant_table(std::FILE* out, build_variant variant, const variant_results& results,
                          int separator_columns) {
     const result_block* blocks = results.blocks;
 
@@ -86,33 +88,25 @@ void report_write_separator(std::FILE* out, int columns) {
     std::fputs("+\r\n", out);
 }
 
-namespace {
+void write_text(const run_record& record, std::FILE* out) {
+    const variant_results* variants = record.median().variants;
+    const double overall = variants[VARIANT_NON_OPTIMIZED].score;
+    const double optimized = variants[VARIANT_OPTIMIZED].score;
 
-void write_report(std::FILE* out, const benchmark_info& info, const benchmark_results& results) {
-    const double overall = results.variants[VARIANT_NON_OPTIMIZED].score;
-    const double optimized = results.variants[VARIANT_OPTIMIZED].score;
-
-    write_head(out, info, results);
+    write_head(out, record);
     // Every job with a line has a column in both tables.
     const int columns =
-        print_job_lines(out, results.variants[VARIANT_NON_OPTIMIZED], job_label_width, "\r\n");
+        print_job_lines(out, variants[VARIANT_NON_OPTIMIZED], job_label_width, "\r\n");
     std::fputs("\r\n", out);
 
-    write_variant_table(out, VARIANT_NON_OPTIMIZED, results.variants[VARIANT_NON_OPTIMIZED],
-                        columns);
+    write_variant_table(out, VARIANT_NON_OPTIMIZED, variants[VARIANT_NON_OPTIMIZED], columns);
     // Without an overall result the ratio is the quotient by zero (NaN or infinity), printed
     // as the C library prints it.
     std::fputs("\r\n", out);
     std::fprintf(out, "Optimized score - %.*f (optimized ratio x%.1f)\r\n",
                  score_precision(optimized), optimized, optimized / overall);
     std::fputs("\r\n", out);
-    write_variant_table(out, VARIANT_OPTIMIZED, results.variants[VARIANT_OPTIMIZED], columns);
-}
-
-} // namespace
-
-void write_text(const run_record& record, std::FILE* out) {
-    write_report(out, info_of(record), snapshot_of(record, record.median()));
+    write_variant_table(out, VARIANT_OPTIMIZED, variants[VARIANT_OPTIMIZED], columns);
 }
 
 // Binary mode: the report writes its own CR LF line ends.

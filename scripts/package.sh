@@ -26,9 +26,10 @@ package() {
 rm -rf "$dist"
 mkdir -p "$dist"
 echo "== Windows package (ZIP)"
-package "$root/build-package-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+package "$root/build-package-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DMORVANIC_PROFILE_FEEDBACK=OFF
 echo "== Linux packages (TGZ, DEB)"
-package "$root/build-package"
+package "$root/build-package" -DMORVANIC_PROFILE_FEEDBACK=ON
 echo "== Linux 64-bit Arm packages (TGZ, DEB)"
 package "$root/build-package-arm" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 echo "== packages in $dist"

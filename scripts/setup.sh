@@ -3,8 +3,8 @@
 # --windows it also installs the mingw-w64 cross compiler and Wine; with --packages
 # everything scripts/package.sh needs: the Windows and Arm tools, and dpkg-shlibdeps and file for
 # the Debian package's dependencies; with --fleet the real tools of the fleet tests: Slurm
-# (slurmctld, slurmd, slurm-client), munge, ansible-core and python3-jsonschema; with --arm
-# the 64-bit Arm cross compiler and qemu-user, which runs the Arm programs here. With
+# (slurmctld, slurmd, slurm-client), munge, ansible-core, python3-jsonschema and iproute2; with
+# --arm the 64-bit Arm cross compiler and qemu-user, which runs the Arm programs here. With
 # --browser, or under CI (CI=true), it installs Chromium, which the fleet report's page test
 # draws the page with.
 set -euo pipefail
@@ -63,6 +63,8 @@ if [ "$fleet" = 1 ]; then
     [ -x /usr/sbin/munged ] || fleet_need+=(munge)
     command -v ansible-playbook >/dev/null || fleet_need+=(ansible-core)
     python3 -c 'import jsonschema' 2>/dev/null || fleet_need+=(python3-jsonschema)
+    # ss: the local cluster checks its ports before starting.
+    command -v ss >/dev/null || fleet_need+=(iproute2)
 fi
 
 if [ $((${#need[@]} + ${#fleet_need[@]})) -gt 0 ]; then

@@ -8,7 +8,7 @@ build="$root/build-tsan"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVANIC_BUILD_TESTS=OFF \
+    -DMORVANIC_BUILD_TESTS=OFF -DMORVANIC_PROFILE_FEEDBACK=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" -j "$jobs" --target morvanic-benchmark

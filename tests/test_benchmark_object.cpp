@@ -25,7 +25,6 @@ TEST(BenchmarkObject, StartsWithTheDefaults) {
     benchmark_ptr object = create();
     EXPECT_EQ(object->core_count, system_core_count());
     EXPECT_EQ(object->time_per_kernel, 0.5);
-    EXPECT_EQ(object->build_variant, VARIANT_NON_OPTIMIZED);
     EXPECT_EQ(object->execution_mode, MODE_FULL);
     EXPECT_EQ(object->version, "3.0.0");
     EXPECT_EQ(object->comment, "");

@@ -8,6 +8,7 @@
 #include "fleet/fleet_reading.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
+#include "fleet/fleet_verdicts.h"
 #include "report/markup_text.h"
 #include "report/results_file.h"
 #include "report_snapshots.h"
@@ -360,8 +361,14 @@ TEST_F(FleetInput, EachUnusableFileGivesItsReason) {
 #endif
 }
 
-TEST_F(FleetInput, LabelsComeFromTheNodeThenTheHostThenTheFileName) {
+TEST_F(FleetInput, LabelsComeFromTheLabelThenTheNodeThenTheHostThenTheFileName) {
     std::string reason;
+    const auto labelled = read_fleet_entry(
+        write("labelled.json",
+              edited_alpha("\"comment\": \"\"", "\"comment\": \"\", \"label\": \"rack-7\"")),
+        &reason);
+    ASSERT_TRUE(labelled) << reason;
+    EXPECT_EQ(labelled->label, "rack-7");
     const auto node = read_fleet_entry((fleet_data / "fleet" / "node-2.json").string(), &reason);
     ASSERT_TRUE(node) << reason;
     EXPECT_EQ(node->label, "n2"); // its host is login1
@@ -636,4 +643,21 @@ TEST(FleetOptions, ReportTakesFilesUpToTheNextOptionAndChecksItsValues) {
     EXPECT_STREQ(outcome.group_by, "partition");
     EXPECT_DOUBLE_EQ(outcome.fail_below_previous, 0.9);
     EXPECT_STREQ(outcome.verdict_file, "v.json");
+}
+
+// Machines that name themselves alike (two inventory hosts on "vm") stay two machines when
+// labelled; a node's labelled file and its older unlabelled one are one machine.
+TEST(FleetIdentity, TheLabelNamesTheMachineBeforeTheNodeAndTheHost) {
+    const auto entry = [](const char* label, const char* node, const char* host) {
+        fleet_entry made;
+        made.given_label = label;
+        made.node = node;
+        made.host = host;
+        return machine_identity(made);
+    };
+    EXPECT_NE(entry("host-a", "", "vm"), entry("host-b", "", "vm"));
+    EXPECT_EQ(entry("n2", "n2", "vm"), entry("", "n2", "vm"));
+    EXPECT_NE(entry("", "n2", "vm"), entry("", "n3", "vm"));
+    EXPECT_EQ(entry("", "", "vm"), entry("", "", "vm"));
+    EXPECT_EQ(entry("", "", ""), "");
 }

@@ -122,18 +122,21 @@ TEST(FleetVerdicts, EachKindOfMachineHasItsOwnReference) {
 TEST(FleetVerdicts, MachinesThatRanDifferentlyAreNotComparableAndNeverBelow) {
     std::vector<fleet_entry> entries = {node("n1", 100.0, "t"), node("n2", 96.0, "t"),
                                         node("n3", 104.0, "t"), node("n4", 30.0, "t"),
-                                        node("n5", 320.0, "t"), node("n6", 80.0, "t")};
+                                        node("n5", 320.0, "t"), node("n6", 80.0, "t"),
+                                        node("n7", 110.0, "t")};
     entries[3].settings.thread_count = 1;
     entries[3].settings.job_threads = "Single core 1";
     entries[4].settings.thread_count = 64;
     entries[5].settings.version = "2.9.0";
     entries[5].settings.logical_processors = 1;
+    entries[6].settings.profile_feedback = true;
     const std::map<int, std::vector<std::string>> reasons = {
         {3, {"1 thread where the others ran 2"}},
         {4, {"64 threads where the others ran 2"}},
         {5,
          {"version 2.9.0 where the others ran 3.0.0",
-          "1 logical processor where the others had 2"}}};
+          "1 logical processor where the others had 2"}},
+        {6, {"optimized build with profile feedback where the others had no profile feedback"}}};
 
     for (double fail_below : {0.0, 0.9}) {
         SCOPED_TRACE(fail_below);

@@ -80,10 +80,11 @@ TEST_F(GuardedFiles, AFileThatGrowsPastTheLimitAfterItsSizePassedIsRefused) {
         const std::string name = file("growing", "abcd");
         std::string bytes;
         std::string reason;
-        const bool read = platform::read_small_regular_file(name, c.limit, &bytes, &reason, [&] {
-            std::ofstream(directory / "growing", std::ios::binary | std::ios::app)
-                << std::string(c.grown_to - 4, 'x');
-        });
+        const bool read =
+            platform::read_small_regular_file(name, c.limit, &bytes, &reason, nullptr, [&] {
+                std::ofstream(directory / "growing", std::ios::binary | std::ios::app)
+                    << std::string(c.grown_to - 4, 'x');
+            });
         EXPECT_EQ(read, c.read);
         if (c.read) {
             EXPECT_EQ(bytes.size(), c.grown_to);

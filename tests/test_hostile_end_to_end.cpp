@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -165,3 +166,130 @@ TEST_F(EndToEnd, TwoRunsWritingTheSameReportsLeaveBothFilesOfOneRun) {
         EXPECT_EQ(temporaries_in(directory), 0);
     }
 }
+
+namespace {
+
+const std::filesystem::path fleet_data =
+    std::filesystem::path(MORVANIC_REFERENCE_DATA_DIR) / "fleet";
+
+// The first row of a fleet report's table and its twin in the page: the label of its one
+// machine.
+std::string machine_of_table(const std::string& text) {
+    const std::size_t at = text.find("\nMachine ");
+    const std::size_t row = text.find('\n', at + 1);
+    return at == std::string::npos || row == std::string::npos
+               ? ""
+               : text.substr(row + 1, text.find(' ', row + 1) - row - 1);
+}
+
+bool page_names(const std::string& page, const std::string& label) {
+    return page.find(">" + label + "<") != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, AFleetReportPairIsReplacedOnlyWhileTheReportsLockIsHeld) {
+    std::ofstream(directory / "r.html", std::ios::binary) << "old page";
+    std::ofstream(directory / "r.txt", std::ios::binary) << "old text";
+    platform::file_lock lock;
+    ASSERT_EQ(lock.open(utf8_of(directory / "morvanic-benchmark.lock")), 0);
+    ASSERT_EQ(lock.acquire(std::chrono::milliseconds(0)), 0);
+
+    std::atomic<bool> done{false};
+    program_result result;
+    std::thread program([&] {
+        result = run("--report " + in_quotes(utf8_of(fleet_data / "alpha.json")) + " -o " +
+                     in_quotes(report_name()));
+        done = true;
+    });
+    while (!done && temporaries_in(directory) < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(done) << "the report replaced its pair without the lock";
+    EXPECT_EQ(read_bytes(directory / "r.html"), "old page");
+    EXPECT_EQ(read_bytes(directory / "r.txt"), "old text");
+    lock.release();
+    program.join();
+
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(machine_of_table(read_file(directory / "r.txt")), "alpha");
+    EXPECT_TRUE(page_names(read_bytes(directory / "r.html"), "alpha"));
+    EXPECT_EQ(temporaries_in(directory), 0);
+}
+
+TEST_F(EndToEnd, TwoFleetReportsWritingTheSamePairLeaveBothFilesOfOne) {
+    const std::string inputs[2] = {utf8_of(fleet_data / "alpha.json"),
+                                   utf8_of(fleet_data / "node-2.json")};
+    const std::string labels[2] = {"alpha", "n2"};
+    for (int round = 0; round < 3; ++round) {
+        program_result results[2];
+        std::thread reports[2];
+        for (int i = 0; i < 2; ++i) {
+            reports[i] = std::thread([&, i] {
+                results[i] =
+                    run("--report " + in_quotes(inputs[i]) + " -o " + in_quotes(report_name()), {},
+                        std::to_string(i));
+            });
+        }
+        for (std::thread& finished : reports) {
+            finished.join();
+        }
+        for (const program_result& result : results) {
+            EXPECT_EQ(result.exit_status, 0) << result.err;
+        }
+        const std::string text_machine = machine_of_table(read_file(directory / "r.txt"));
+        ASSERT_TRUE(text_machine == labels[0] || text_machine == labels[1]) << text_machine;
+        EXPECT_TRUE(page_names(read_bytes(directory / "r.html"), text_machine))
+            << "round " << round;
+        EXPECT_EQ(temporaries_in(directory), 0);
+    }
+}
+
+TEST_F(EndToEnd, TheCommentReachesBothReportsThroughTheVisibleTextRule) {
+    // Broken UTF-8 and a C1 control stay in the comment as escapes; ESC is stored as a space.
+#ifdef _WIN32
+    const std::string comment = "ok\xc2\x9b"
+                                "2J \xe2\x80\xae"
+                                "end";
+    const std::string shown = "ok\\u009b2J \\u202eend";
+    const std::string argument = in_quotes(comment);
+#else
+    const std::string comment = "ok\xff\xfe\xc3(\xe2\x82 \x1b[31mred\xc2\x9b";
+    const std::string shown = "ok\\xff\\xfe\\xc3(\\xe2\\x82  [31mred\\u009b";
+    const std::string argument = "'" + comment + "'";
+#endif
+    const program_result result =
+        run("-t 0 -j 1 --no-progress -c " + argument + " -o " + in_quotes(report_name()));
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(read_bytes(directory / "r.txt").find("Comment            - " + shown + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(read_bytes(directory / "r.html").find("<td colspan=\"4\">" + shown + "</td>"),
+              std::string::npos);
+}
+
+#ifndef _WIN32
+TEST_F(EndToEnd, AHostNameOfTheLongestLengthLinuxAllowsIsKeptWhole) {
+    if (run_command("unshare --uts true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "skipped: setting a host name of its own needs unshare and the right to "
+                        "make a UTS namespace (root)";
+    }
+    const std::string host = "node-" + std::string(59, 'x'); // 64 characters, as Linux allows
+    const std::filesystem::path shared = directory / "shared";
+    std::filesystem::create_directory(shared);
+    const std::string inner = "hostname " + host + " && exec " + in_quotes(program_path()) +
+                              " -t 0 -j 1 --no-progress -o " + in_quotes(report_name()) +
+                              " --results-dir " + in_quotes(utf8_of(shared));
+    const std::string command = "unshare --uts sh -c '" + inner + "' >" +
+                                in_quotes(utf8_of(directory / "out.txt")) + " 2>" +
+                                in_quotes(utf8_of(directory / "err.txt"));
+    ASSERT_EQ(run_command(command), 0) << read_bytes(directory / "err.txt");
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+        files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(utf8_of(files[0].filename()).rfind(host + "-", 0), 0u) << files[0];
+    EXPECT_NE(read_bytes(files[0]).find("\"host\": \"" + host + "\""), std::string::npos);
+}
+#endif

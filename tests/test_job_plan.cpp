@@ -119,15 +119,14 @@ TEST(JobPlan, EveryModeAndCoreCount) {
     }
 }
 
-TEST(JobPlan, ManualJobRunsTheObjectsVariant) {
+TEST(JobPlan, ManualJobRunsTheNonOptimizedInstance) {
     benchmark object{};
     object.execution_mode = MODE_MANUAL;
-    object.build_variant = VARIANT_OPTIMIZED;
     object.core_count = 2;
     object.time_per_kernel = 0.25;
     benchmark_plan_jobs(&object);
     ASSERT_EQ(object.job_count, 1);
-    EXPECT_EQ(object.jobs[0].build_variant, VARIANT_OPTIMIZED);
+    EXPECT_EQ(object.jobs[0].build_variant, VARIANT_NON_OPTIMIZED);
     EXPECT_EQ(object.jobs[0].time_per_kernel, 0.25);
 }
 

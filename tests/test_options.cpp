@@ -108,6 +108,7 @@ TEST(Options, HelpWinsWhereverItIsReached) {
 }
 
 TEST(Options, RefusesMissingAndOutOfRangeValues) {
+    const std::string too_long_label(MAX_LABEL_BYTES + 1, 'x');
     struct bad_case {
         std::vector<const char*> arguments;
         const char* message_part;
@@ -151,6 +152,12 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--isa", ""}, "--isa"},
         {{"--results-dir"}, "--results-dir"},
         {{"--results-dir", ""}, "--results-dir"},
+        // A label is matched by scripts and aligned in tables: refused, never altered.
+        {{"--label"}, "--label"},
+        {{"--label", ""}, "--label"},
+        {{"--label", "n1\x1b[31m"}, "--label"},
+        {{"--label", "n1\n"}, "--label"},
+        {{"--label", too_long_label.c_str()}, "--label"},
         {{"--mode"}, "--mode"},
         {{"--mode", "Full"}, "--mode"},
         {{"--mode", "quick"}, "--mode"},
@@ -247,20 +254,27 @@ TEST(Options, ResultOptionsTakeTheirValuesAndVersionAndCompareEndTheParsing) {
 }
 
 TEST(Options, FleetOptionsAreKnownAndKeepTheRestOfTheLine) {
+    const std::string longest_label(MAX_LABEL_BYTES, 'x');
     const char* argv[] = {"morvanic-benchmark",
                           "--no-progress",
                           "--results-dir",
                           "out/",
+                          "--label",
+                          "-w",
                           "-t",
                           "0.2",
                           "--results-dir",
                           "shared",
+                          "--label",
+                          longest_label.c_str(),
                           "-j",
                           "2"};
-    const parse_outcome outcome = parse_options(10, argv);
+    const parse_outcome outcome = parse_options(14, argv);
     ASSERT_EQ(outcome.action, parse_action::run);
     EXPECT_FALSE(outcome.params.show_progress);
-    EXPECT_STREQ(outcome.params.results_dir, "shared"); // later options override earlier ones
+    EXPECT_EQ(outcome.params.label, longest_label);
+    EXPECT_EQ(outcome.params.execution_mode, MODE_MANUAL); // "-w" was a label
+    EXPECT_STREQ(outcome.params.results_dir, "shared");    // later options override earlier ones
     EXPECT_EQ(outcome.params.time_per_kernel, 0.2);
     EXPECT_EQ(outcome.params.core_count, 2);
 
@@ -268,6 +282,7 @@ TEST(Options, FleetOptionsAreKnownAndKeepTheRestOfTheLine) {
     const parse_outcome defaults = parse_options(2, plain);
     EXPECT_TRUE(defaults.params.show_progress);
     EXPECT_EQ(defaults.params.results_dir, nullptr);
+    EXPECT_EQ(defaults.params.label, nullptr);
 }
 
 namespace {
@@ -295,6 +310,7 @@ std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
         {"repeat_count", std::to_string(p.repeat_count)},
         {"results_dir", text(p.results_dir)},
         {"show_progress", std::to_string(p.show_progress)},
+        {"label", text(p.label)},
         {"isa", p.isa ? std::to_string(*p.isa) : "auto"},
         {"error", outcome.error},
         {"baseline_file", text(outcome.baseline_file)},
@@ -335,6 +351,7 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
         {"--repeat", {"3"}, {"repeat_count"}},
         {"--isa", {platform::isa_level_name(0)}, {"isa"}},
         {"--no-progress", {}, {"show_progress"}},
+        {"--label", {"n17"}, {"label"}},
         {"--compare", {"a.json", "b.json"}, {"action", "baseline_file", "new_file"}},
         {"--report", {"a.json", "dir"}, {"action", "report_inputs"}},
         {"--baseline", {"a.json"}, {"fleet_baseline"}},

@@ -137,6 +137,7 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
     changed["machine"]["cpu"] = "Other CPU";
     changed["program"]["version"] = "3.1.0";
     changed["program"]["optimized_instruction_set"] = "x86-64";
+    changed["program"]["profile_feedback"] = true;
     changed["machine"]["logical_processors"] = 2;
     changed["run"]["repetitions"] = 3; // weighed by the spreads, not a doubt
     changed["run"]["mode"] = "Full";
@@ -153,6 +154,8 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
         "Warning: the processors differ: \"Test CPU\" (baseline), \"Other CPU\" (new)\n"
         "Warning: the program versions differ: 3.0.0 (baseline), 3.1.0 (new)\n"
         "Warning: the instruction-set levels differ: unknown (baseline), x86-64 (new)\n"
+        "Warning: the optimized builds differ: no profile feedback (baseline), profile feedback "
+        "(new)\n"
         "Warning: the modes differ: Manual (baseline), Full (new)\n"
         "Warning: the times per kernel differ: 0.5 s (baseline), 0.25 s (new)\n"
         "Warning: the thread counts differ: 1 (baseline), 4 (new)\n"
@@ -248,6 +251,11 @@ TEST_F(ResultsComparison, EachBadFileGivesOneLineNamingItAndStatusTwo) {
         {"deep-trailing.json", "{}" + std::string(1000, '['), "bytes after the JSON document"},
         {"nul-first.json", std::string(1, '\0') + results_document(1.0).dump(),
          "a NUL byte at offset 0"},
+        // A number beyond a double, read or not, is refused like any other bad value.
+        {"overflow.json",
+         "{\"unread\": [1, {\"x\": -1e400}], " + results_document(1.0).dump().substr(1),
+         "the number -1e400 is out of range (key \"unread[1].x\")"},
+        {"overflow-top.json", "1e999", "the number 1e999 is out of range"},
     };
     for (const auto& c : cases) {
         const std::string bad = file(c.name, c.text);
@@ -320,4 +328,19 @@ TEST_F(ResultsComparison, TextsFromTheFilesReachTheTerminalWithTheirControlsWrit
         EXPECT_NE(refused.err.find(std::string("is not a known name: ") + shown), std::string::npos)
             << refused.err;
     }
+}
+
+// A rate as long as a double prints reaches the table whole, with its ratio after it.
+TEST_F(ResultsComparison, AHugeRateIsPrintedWholeWithItsRatio) {
+    const std::string baseline = file("small.json", results_document(2.0));
+    const std::string current = file("huge.json", results_document(1e300));
+    const outcome result = compare(baseline, current);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string row = row_of(result.out, std::string("1 ") + kernel_names[0]);
+    char huge[400];
+    std::snprintf(huge, sizeof huge, " %.0f ", 1e300);
+    char ratio[400];
+    std::snprintf(ratio, sizeof ratio, " %.2f", 1e300 / 2.0);
+    EXPECT_NE(row.find(huge), std::string::npos) << row;
+    EXPECT_EQ(row.substr(row.size() - std::strlen(ratio)), ratio) << row;
 }

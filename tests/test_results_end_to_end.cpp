@@ -1,6 +1,7 @@
 // The results options of the real program: the results file of a workstation run against
 // its text report, --version, --repeat with its spread lines, and --compare of real files.
 
+#include "benchmark/engine.h"
 #include "platform/processor_features.h"
 #include "records/job_kinds.h"
 #include "records/suite_shape.h"
@@ -159,6 +160,8 @@ void expect_documented_keys(const json& document) {
         {"/program/kernel_flags/optimized", kind::text},
         {"/program/optimized_instruction_set", kind::text},
         {"/program/target_platform", kind::text},
+        {"/program/profile_feedback", kind::boolean},
+        {"/program/profile_training", kind::text},
         {"/machine/cpu", kind::text},
         {"/machine/architecture", kind::text},
         {"/machine/logical_processors", kind::integer},
@@ -278,6 +281,10 @@ void expect_workstation_results_file(const std::filesystem::path& directory, con
     EXPECT_EQ(document.at("run").at("date"), field_after(report, "Date "));
     EXPECT_EQ(document.at("program").at("version"), field_after(report, "Version "));
     EXPECT_EQ(document.at("program").at("compiler"), field_after(report, "Compiler "));
+    EXPECT_EQ(document.at("program").at("profile_feedback"),
+              benchmark_get_build().profile_feedback);
+    EXPECT_EQ(document.at("program").at("profile_training"),
+              benchmark_get_build().profile_training);
     EXPECT_EQ(trimmed(document.at("machine").at("cpu").get<std::string>()),
               field_after(report, "CPU name "));
 
@@ -360,6 +367,11 @@ TEST_F(EndToEnd, VersionPrintsOneLineAndRunsNothing) {
     EXPECT_NE(result.out.find("; optimized -O"), std::string::npos) << result.out;
     const std::string level = platform::isa_level_name(platform::highest_runnable_isa_level());
     EXPECT_NE(result.out.find(" for " + level + ","), std::string::npos) << level << result.out;
+    // Optimized rates of builds with and without profile feedback are not alike: the line
+    // says which this one is.
+    EXPECT_EQ(result.out.find(" with profile feedback for ") != std::string::npos,
+              benchmark_get_build().profile_feedback)
+        << result.out;
     EXPECT_NE(result.out.find(", non-optimized -O0"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << "one line: " << result.out;
     EXPECT_TRUE(directory_is_empty());

@@ -106,7 +106,7 @@ TEST(ResultsJson, RepeatedRunsHoldEveryRepetitionAndTheSpreadOfEachScore) {
     EXPECT_NEAR(spread.at("cv"), 0.5, 1e-9);
 }
 
-TEST(ResultsJson, HostAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
+TEST(ResultsJson, HostLabelAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
     double rates[KERNEL_COUNT];
     std::fill(std::begin(rates), std::end(rates), 1.0);
     benchmark_ptr object = filed_manual_object(rates);
@@ -119,14 +119,17 @@ TEST(ResultsJson, HostAndSchedulerSayWhereTheRunRanAndAreLeftOutWhenUnknown) {
     slurm.task_id = 2;
     slurm.cpus_on_node = 2;
     context.scheduler = slurm;
+    context.label = "rack 4 / n3";
     auto document = nlohmann::json::parse(results_json_text(record_run(context, {object.get()})));
     EXPECT_EQ(document.at("machine").at("host"), "vm");
+    EXPECT_EQ(document.at("run").at("label"), "rack 4 / n3");
     EXPECT_EQ(document.at("run").at("scheduler"),
               nlohmann::json::parse(R"({"name": "slurm", "job_id": 31, "node_name": "n3",
                                         "task_id": 2, "cpus_on_node": 2})"));
 
     document = nlohmann::json::parse(results_json_text(record_run(run_context{}, {object.get()})));
     EXPECT_FALSE(document.at("machine").contains("host"));
+    EXPECT_FALSE(document.at("run").contains("label"));
     EXPECT_FALSE(document.at("run").contains("scheduler"));
 }
 
@@ -161,8 +164,13 @@ repetition_record full_repetition(double scale, const char* date) {
 
 run_record full_record(bool repeated) {
     run_record record;
-    record.program = {
-        "3.0.0", "GCC 12.2.0 x86_64-linux-gnu", {"-O0 -x", "-O3 -x"}, "x86-64-v3", "Linux x86_64"};
+    record.program = {"3.0.0",
+                      "GCC 12.2.0 x86_64-linux-gnu",
+                      {"-O0 -x", "-O3 -x"},
+                      "x86-64-v3",
+                      "Linux x86_64",
+                      true,
+                      "trained natively"};
     record.machine.host = "n1.cluster.example";
     record.machine.cpu = "Example CPU";
     record.machine.architecture = "aarch64";
@@ -193,6 +201,7 @@ run_record full_record(bool repeated) {
         record.repeated = true;
         // A task of a Slurm job array: every fact the scheduler can give.
         record.scheduler = platform::scheduler_facts{"slurm", 4711, 4700, 11, "n1", 0, 64, "fat"};
+        record.label = "rack 4 / n1";
         record.median_repetition = median_of(record.repetitions);
         record.spread = spread_over(record.repetitions);
     }
@@ -308,6 +317,8 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
          "key \"run.verification.fingerprints.optimized[31]\" is not 16 hex digits"},
         {"\"load_averages\": [", "\"load_averages\": [1,",
          "key \"machine.load_averages\" does not hold 3 numbers"},
+        {"\"profile_feedback\": true", "\"profile_feedback\": \"yes\"",
+         "key \"program.profile_feedback\" is not true or false"},
     };
     for (const auto& c : cases) {
         std::string changed = text;
@@ -318,6 +329,22 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
         EXPECT_FALSE(parse_results_json(changed, &error).has_value()) << c.to;
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A program from before profile feedback wrote neither key, and had none: its files read as
+// built without it, so that they are never taken for results of a build with it.
+TEST(ResultsFile, AFileFromBeforeProfileFeedbackReadsAsBuiltWithoutIt) {
+    nlohmann::json document = nlohmann::json::parse(results_json_text(full_record(false)));
+    ASSERT_EQ(document["program"]["profile_feedback"], true);
+    document["program"].erase("profile_feedback");
+    document["program"].erase("profile_training");
+
+    std::string error;
+    const std::optional<run_record> read = parse_results_json(document.dump(2), &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_FALSE(read->program.profile_feedback);
+    EXPECT_EQ(read->program.profile_training, "");
+    EXPECT_EQ(read->program.target_platform, "Linux x86_64");
 }
 
 TEST(ResultsFile, WholeNumbersAreReadFromTheLowestToTheHighestOfTheirKey) {

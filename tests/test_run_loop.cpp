@@ -225,7 +225,6 @@ TEST_F(run_loop_test, JobsFileTheSummedRatesOfTheirThreads) {
     // The run leaves the settings as they were; the core count the reports print is that of
     // the widest job. The date is "hh:mm dd/mm/yyyy".
     EXPECT_EQ(object.core_count, 5);
-    EXPECT_EQ(object.build_variant, VARIANT_NON_OPTIMIZED);
     EXPECT_EQ(object.time_per_kernel, 0.25);
     EXPECT_EQ(used_core_count(&object), 5);
     EXPECT_TRUE(std::regex_match(object.date, std::regex(R"(\d\d:\d\d \d\d/\d\d/\d{4})")))

@@ -41,6 +41,15 @@ platform::thread* refusing_starter(platform::thread_function, void*) {
     return nullptr;
 }
 
+// One object through the run stage as the run command takes a run without --repeat.
+benchmark_status run_and_print(benchmark* object, std::FILE* out, std::FILE* err) {
+    const benchmark_status status = run_repetitions_or_report_failure({object}, out, err);
+    if (status == STATUS_OK) {
+        print_summary_and_warnings(record_object(object), out, err);
+    }
+    return status;
+}
+
 class RunStage : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,7 +60,7 @@ class RunStage : public ::testing::Test {
         ASSERT_NE(err.get(), nullptr);
         benchmark_set_time(object.get(), 0.5); // the fakes take no time at all
     }
-    int run() { return run_benchmark_and_print_summary(object.get(), out.get(), err.get()); }
+    int run() { return run_and_print(object.get(), out.get(), err.get()); }
 
     benchmark_ptr object{benchmark_create()};
     scratch_file out;
@@ -107,8 +116,7 @@ TEST_F(RunStage, FailedRunsEndTheLineAndExplainOnStandardError) {
         failing.install(*fresh);
         scratch_file fresh_out;
         scratch_file fresh_err;
-        EXPECT_NE(run_benchmark_and_print_summary(fresh.get(), fresh_out.get(), fresh_err.get()), 0)
-            << c.name;
+        EXPECT_NE(run_and_print(fresh.get(), fresh_out.get(), fresh_err.get()), 0) << c.name;
         // No summary: only the line end, so that the error stands on its own line.
         EXPECT_EQ(fresh_out.contents(), "\n") << c.name;
         EXPECT_EQ(fresh_err.contents(), c.error) << c.name;
@@ -121,7 +129,7 @@ TEST_F(RunStage, SecondRunOfTheSameObjectIsRefusedWithoutASummary) {
     ASSERT_EQ(run(), 0);
     scratch_file second_out;
     scratch_file second_err;
-    EXPECT_NE(run_benchmark_and_print_summary(object.get(), second_out.get(), second_err.get()), 0);
+    EXPECT_NE(run_and_print(object.get(), second_out.get(), second_err.get()), 0);
     EXPECT_EQ(second_out.contents(), "\n");
     EXPECT_EQ(second_err.contents(), "morvanic-benchmark: the run failed: the benchmark has "
                                      "already run\n");

@@ -1,34 +1,86 @@
 #!/bin/bash
 # The benchmark on every node of a Slurm allocation, one whole node per run, each results
-# file in one directory that all nodes share:
+# file in one directory that all nodes share, then the fleet report and its verdict:
 #
-#   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch results/ [program options]
+#   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch \
+#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>]
+#       [--drain] <results directory> [program options]
 #
-# e.g. "results/ -t 0.2 --mode full --repeat 3" (-t alone is Manual mode, which has no
-# scores). Each node runs the program once with -j set to the processors Slurm gave the job
-# there, --no-progress and --results-dir <directory>; options
-# after the directory come later and so take precedence (-j too). The program is
-# "morvanic-benchmark" on PATH, or the one $MORVANIC_BENCHMARK names.
+# e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full" (-t alone is Manual mode,
+# which has no scores). The options before the
+# directory are the fleet report's (see docs/fleet.md); --previous may be given more than once.
+# Each node runs the program once with -j set to the processors Slurm gave the job there,
+# --no-progress, --label <node> and --results-dir <directory>; options after the directory
+# come later and so take precedence (-j too). The program is "morvanic-benchmark" on PATH,
+# or the one $MORVANIC_BENCHMARK names.
 #
 # What lands where (in the directory):
 #   <host>-<UTC start>-<pid>.json     each node's results file
 #   job-<job id>/<node>.log           the node's console output and error lines
 #   job-<job id>/<node>.html/.txt     the node's reports
 #   job-<job id>/<node>.status        the node's exit status and its results file
-# The job's own output (sbatch's --output) ends with one status line, and the job fails
-# (exit status 1) unless every node delivered a results file; the line names those that did not.
+#   job-<job id>/fleet-report.*       the fleet report of the nodes that delivered
+#   job-<job id>/verdict.json         its verdict, per machine
+# The job's own output ends with one line naming every node that failed (no results file,
+# or a verdict that fails) with its ratio and reason. Exit status: 0 every node delivered
+# and passed; 1 a node did not; 2 the job could not judge (bad options, program missing,
+# no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN).
+#
+# scripts/fleet/submit-per-node.sh uses two more modes: --node-only (run, no report) in its
+# single-node jobs, and --gather <node>=<job id or state>,... in the job that judges them.
 #SBATCH --job-name=morvanic-fleet
 #SBATCH --ntasks-per-node=1
 #SBATCH --exclusive
+#SBATCH --no-requeue
+#SBATCH --open-mode=append
 #SBATCH --output=morvanic-fleet-%j.out
 set -uo pipefail
 
 say() { echo "benchmark-nodes: $*"; }
-
-if [ $# -lt 1 ] || [ -z "$1" ]; then
-    say "usage: sbatch --nodes=<n> [--wait] benchmark-nodes.sbatch <results directory> [program options]" >&2
+refuse() {
+    say "$*" >&2
+    say "usage: sbatch --nodes=<n> [--wait] benchmark-nodes.sbatch [--fail-below <r>]" \
+        "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
+        "<results directory> [program options]" >&2
     exit 2
-fi
+}
+
+report_options=()
+previous=()
+drain=0
+mode=all
+gather=
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --fail-below | --fail-below-previous)
+        [ $# -ge 2 ] || refuse "$1 needs a ratio"
+        [[ "$2" =~ ^[0-9]*\.?[0-9]+$ && "$2" =~ [1-9] ]] || refuse "$1: \"$2\" is not a number above 0"
+        report_options+=("$1" "$2")
+        shift 2
+        ;;
+    --baseline)
+        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "--baseline: \"${2:-}\" is not a readable file"
+        report_options+=("$1" "$(realpath "$2")")
+        shift 2
+        ;;
+    --previous)
+        [ $# -ge 2 ] && [ -e "$2" ] || refuse "--previous: \"${2:-}\" does not exist"
+        previous+=("$(realpath "$2")")
+        shift 2
+        ;;
+    --drain) drain=1 && shift ;;
+    --node-only) mode=node && shift ;;
+    --gather)
+        [ $# -ge 2 ] || refuse "--gather needs <node>=<job id>,..."
+        mode=gather gather=$2
+        shift 2
+        ;;
+    -*) refuse "unknown option \"$1\" before the results directory (program options go after it)" ;;
+    *) break ;;
+    esac
+done
+[ $# -ge 1 ] && [ -n "$1" ] || refuse "no results directory"
+[ ${#previous[@]} -eq 0 ] || report_options+=(--previous "${previous[@]}")
 if [ -z "${SLURM_JOB_ID:-}" ]; then
     say "run me through sbatch (no SLURM_JOB_ID in the environment)" >&2
     exit 2
@@ -44,60 +96,193 @@ program=$(command -v "$program")
 # The nodes find the directory by the same path; relative paths mean the submission directory.
 mkdir -p "$results" || exit 2
 results=$(cd "$results" && pwd)
+# A job that an administrator requeues by hand keeps the first attempt's files.
 job_dir=$results/job-$SLURM_JOB_ID
+[ "${SLURM_RESTART_COUNT:-0}" = 0 ] || job_dir=$job_dir-restart-$SLURM_RESTART_COUNT
 mkdir -p "$job_dir" || exit 2
+[ "${SLURM_RESTART_COUNT:-0}" = 0 ] || say "restart $SLURM_RESTART_COUNT of job $SLURM_JOB_ID: files in $job_dir"
 export MORVANIC_FLEET_PROGRAM=$program MORVANIC_FLEET_RESULTS=$results MORVANIC_FLEET_JOB_DIR=$job_dir
+# Slurm ends the job with SIGTERM when a node fails or the job is cancelled: the job then says
+# so and fails, whatever status Slurm would give a job it ended itself.
+trap 'say "FAILED: the job was ended by Slurm (a node failed, or it was cancelled); files so far in $job_dir"; exit 1' TERM
 
-# One task per node. The job holds its nodes exclusively; --whole gives each task every
-# processor of its node (a plain "srun --exclusive" would give a task just the one it asks for).
-# shellcheck disable=SC2016 # expanded by the task, on its node
-srun --ntasks-per-node=1 --whole --kill-on-bad-exit=0 bash -c '
-    node=${SLURMD_NODENAME:?}
-    log=$MORVANIC_FLEET_JOB_DIR/$node.log
-    "$MORVANIC_FLEET_PROGRAM" -j "${SLURM_CPUS_ON_NODE:-0}" --no-progress \
-        -c "slurm job $SLURM_JOB_ID node $node" -o "$MORVANIC_FLEET_JOB_DIR/$node" \
-        --results-dir "$MORVANIC_FLEET_RESULTS" "$@" >"$log" 2>&1
-    status=$?
-    file=$(sed -n "s/^Results file: //p" "$log" | tail -n 1)
-    printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status"
-    exit $status
-' morvanic-fleet-task "$@"
-srun_status=$?
+# The nodes to judge, each with the folder of the job that ran it there (node -> job dir), and
+# those that never ran (node -> why).
+declare -A node_dir=() never_ran=()
+nodes=()
+if [ "$mode" = gather ]; then
+    IFS=, read -r -a entries <<<"$gather"
+    for entry in "${entries[@]}"; do
+        node=${entry%%=*} job=${entry#*=}
+        nodes+=("$node")
+        if [[ "$job" =~ ^[0-9]+$ ]]; then
+            node_dir[$node]=$results/job-$job
+        else
+            never_ran[$node]=${job//-/ }
+        fi
+    done
+else
+    # One task per node. The job holds its nodes exclusively; --whole gives each task every
+    # processor of its node (a plain "srun --exclusive" would give a task just the one it
+    # asks for).
+    # shellcheck disable=SC2016 # expanded by the task, on its node
+    srun --ntasks-per-node=1 --whole --kill-on-bad-exit=0 bash -c '
+        node=${SLURMD_NODENAME:?}
+        log=$MORVANIC_FLEET_JOB_DIR/$node.log
+        "$MORVANIC_FLEET_PROGRAM" -j "${SLURM_CPUS_ON_NODE:-0}" --no-progress --label "$node" \
+            -c "slurm job $SLURM_JOB_ID node $node" -o "$MORVANIC_FLEET_JOB_DIR/$node" \
+            --results-dir "$MORVANIC_FLEET_RESULTS" "$@" >"$log" 2>&1
+        status=$?
+        file=$(sed -n "s/^Results file: //p" "$log" | tail -n 1)
+        printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status"
+        exit $status
+    ' morvanic-fleet-task "$@"
+    srun_status=$?
+    for node in $(scontrol show hostnames "$SLURM_JOB_NODELIST"); do
+        nodes+=("$node")
+        node_dir[$node]=$job_dir
+    done
+fi
 
-# Which nodes delivered: the status file of each node of the allocation.
-nodes=$(scontrol show hostnames "$SLURM_JOB_NODELIST")
-missing=()
-delivered=0
+# Which nodes delivered: each node's status file. Reasons of those that did not, and whether
+# the node is to blame (a refused option fails every node alike and drains none).
 delivered_files=()
-for node in $nodes; do
-    status_file=$job_dir/$node.status
-    status=$(sed -n 's/^status=//p' "$status_file" 2>/dev/null)
-    file=$(sed -n 's/^results_file=//p' "$status_file" 2>/dev/null)
+declare -A failure=() node_fault=() node_file=()
+for node in "${nodes[@]}"; do
+    if [ -n "${never_ran[$node]+set}" ]; then
+        failure[$node]="not run: ${never_ran[$node]} at submission"
+        continue
+    fi
+    dir=${node_dir[$node]}
+    if [ "$mode" = gather ]; then
+        ended="job ${dir##*/job-} $(scontrol show job -o "${dir##*/job-}" 2>/dev/null | grep -o 'JobState=[A-Z_]*' || echo 'gone')"
+    else
+        ended="srun status $srun_status"
+    fi
+    status=$(sed -n 's/^status=//p' "$dir/$node.status" 2>/dev/null)
+    file=$(sed -n 's/^results_file=//p' "$dir/$node.status" 2>/dev/null)
     if [ "$status" = 0 ] && [ -n "$file" ] && [ -s "$file" ]; then
-        delivered=$((delivered + 1))
         delivered_files+=("$file")
+        node_file[$node]=$file
         echo "$node: $file"
     elif [ -z "$status" ]; then
-        missing+=("$node (no status: the task did not end; srun status $srun_status)")
+        failure[$node]="no results file: the task did not end ($ended)"
+        node_fault[$node]=1
+    elif [ "$status" = 2 ]; then
+        failure[$node]="no results file: exit status 2, an option refused, see $dir/$node.log"
     else
-        missing+=("$node (exit status $status, see $job_dir/$node.log)")
+        failure[$node]="no results file: exit status $status, see $dir/$node.log"
+        node_fault[$node]=1
     fi
 done
-count=$(echo "$nodes" | wc -w)
+count=${#nodes[@]}
+if [ "$mode" = node ]; then
+    [ ${#failure[@]} -eq 0 ] && exit 0
+    say "FAILED: $(for n in "${!failure[@]}"; do printf '%s (%s)' "$n" "${failure[$n]}"; done)"
+    exit 1
+fi
 
-# The fleet report of this job's results files; the job's status stays the delivery's.
+# The fleet report and its verdict, one line per machine: node, verdict, fails, ratio,
+# threshold, reference, reasons.
+judged=0
+declare -A verdict_line=()
+verdict=$job_dir/verdict.json
 if [ ${#delivered_files[@]} -gt 0 ]; then
-    if "$program" --report "${delivered_files[@]}" -o "$job_dir/fleet-report" >/dev/null; then
-        say "fleet report: $job_dir/fleet-report.html"
+    rm -f "$verdict"
+    "$program" --report "${delivered_files[@]}" -o "$job_dir/fleet-report" --verdict "$verdict" \
+        "${report_options[@]}" >/dev/null
+    report_status=$?
+    if [ -s "$verdict" ] && [ "$report_status" -le 1 ] && lines=$(python3 - "$verdict" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+settings = document.get("settings", {})
+def number(value, form=".2f"):
+    return "-" if value is None else format(value, form)
+# Two decimals, more where two would round a ratio across its threshold.
+def ratio_text(ratio, threshold):
+    if ratio is None or threshold is None:
+        return number(ratio)
+    for decimals in (2, 3, 4, 6):
+        text = f"{ratio:.{decimals}f}"
+        if (float(text) < threshold) == (ratio < threshold):
+            return text
+    return repr(ratio)
+machines = document.get("machines", [])
+groups = {m.get("group") for m in machines if m.get("reference")}
+for machine in machines:
+    verdict = machine.get("verdict")
+    previous = machine.get("previous") or {}
+    if verdict == "below-previous":
+        ratio, threshold, reference = previous.get("ratio"), settings.get("fail_below_previous"), "its previous result"
+    else:
+        ratio, threshold = machine.get("ratio"), settings.get("fail_below")
+        reference = {"median": "the fleet median", "baseline": "the baseline"}.get(machine.get("reference"), "no reference")
+        if len(groups) > 1 and reference == "the fleet median":
+            reference = "the median of its group"
+    # By node; a file without one (unusable, say) by its path.
+    name = machine.get("node") or machine.get("file")
+    reasons = "; ".join(str(r) for r in machine.get("reasons") or [])
+    fields = [name, verdict, "1" if machine.get("fails") else "0", ratio_text(ratio, threshold), number(threshold, "g"), reference, reasons]
+    print("\t".join(f.replace("\t", " ").replace("\n", " ") for f in fields))
+PY
+    ); then
+        say "fleet report: $job_dir/fleet-report.html, verdict: $verdict"
+        judged=1
+        while IFS=$'\t' read -r name line; do
+            verdict_line[$name]=$line
+        done <<<"$lines"
     else
-        say "fleet report: not drawn (status $?)"
+        say "fleet report: no verdict drawn (status $report_status; see the lines above)"
     fi
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then
-    say "all $count nodes delivered a results file into $results"
-    exit 0
+# The nodes that fail: no results file, or a verdict that fails the report.
+failing=()
+declare -A drain_reason=()
+for node in "${nodes[@]}"; do
+    if [ -n "${failure[$node]+set}" ]; then
+        failing+=("$node (${failure[$node]})")
+        [ -z "${node_fault[$node]+set}" ] || drain_reason[$node]="no results file"
+        continue
+    fi
+    line=${verdict_line[$node]:-${verdict_line[${node_file[$node]}]:-}}
+    if [ -z "$line" ]; then
+        [ "$judged" = 0 ] || failing+=("$node (not in the verdict)")
+        continue
+    fi
+    IFS=$'\t' read -r kind fails ratio threshold reference reasons <<<"$line"
+    [ "$fails" = 1 ] || continue
+    failing+=("$node ($kind: ratio $ratio to $reference, threshold $threshold${reasons:+; $reasons})")
+    case "$kind" in
+    below | below-previous) drain_reason[$node]="ratio $ratio to $reference below $threshold" ;;
+    unusable) drain_reason[$node]="results file unusable${reasons:+: $reasons}" ;;
+    esac
+done
+# A fleet where no node delivered points at the command, not at the nodes.
+if [ ${#delivered_files[@]} -eq 0 ]; then
+    drain_reason=()
 fi
-list=$(printf '; %s' "${missing[@]}")
-say "FAILED: $delivered of $count nodes delivered a results file; none from: ${list#; }"
+
+if [ "$drain" = 1 ]; then
+    for node in "${nodes[@]}"; do
+        [ -n "${drain_reason[$node]+set}" ] || continue
+        reason="morvanic-benchmark job $SLURM_JOB_ID: ${drain_reason[$node]}"
+        if output=$(scontrol update NodeName="$node" State=DRAIN Reason="$reason" 2>&1); then
+            say "drained $node: $reason"
+        else
+            say "could not drain $node: $output"
+        fi
+    done
+fi
+
+if [ ${#failing[@]} -eq 0 ]; then
+    if [ "$judged" = 1 ]; then
+        say "all $count nodes delivered a results file into $results and passed"
+        exit 0
+    fi
+    say "ERROR: all $count nodes delivered a results file into $results, but no verdict was drawn"
+    exit 2
+fi
+list=$(printf '; %s' "${failing[@]}")
+say "FAILED: ${#failing[@]} of $count nodes: ${list#; }"
 exit 1

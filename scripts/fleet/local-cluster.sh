@@ -55,6 +55,28 @@ all_idle() {
     [ "$(idle_nodes)" -eq ${#nodes[@]} ]
 }
 
+# True when something listens on TCP port $1 (any address).
+port_busy() {
+    [ -n "$(ss -Htln "sport = :$1" 2>/dev/null)" ]
+}
+
+# The daemons bind their ports only after seconds of start-up and then merely log the
+# failure; so a busy port is named here, before anything starts.
+check_ports() {
+    local i busy=() what
+    for i in 0 1 2 3; do
+        if port_busy $((port + i)); then
+            what=slurmctld
+            [ "$i" -eq 0 ] || what="slurmd of ${nodes[i - 1]}"
+            busy+=("$((port + i)) ($what)")
+        fi
+    done
+    [ ${#busy[@]} -eq 0 ] && return 0
+    say "port $(printf '%s, ' "${busy[@]}" | sed 's/, $//') already in use;" \
+        "set MORVANIC_CLUSTER_PORT to another port (the cluster takes it and the next three; now $port)"
+    return 1
+}
+
 write_config() {
     local host cpus
     host=$(hostname -s)
@@ -119,9 +141,9 @@ start_munge() {
 
 start_cluster() {
     local tool
-    for tool in slurmctld slurmd sinfo munged; do
+    for tool in slurmctld slurmd sinfo munged ss; do
         if ! command -v "$tool" >/dev/null; then
-            say "$tool is not installed (scripts/setup.sh --fleet installs Slurm and munge)"
+            say "$tool is not installed (scripts/setup.sh --fleet installs Slurm, munge and iproute2)"
             exit 1
         fi
     done
@@ -132,6 +154,7 @@ start_cluster() {
             exit 1
         fi
     done
+    check_ports || exit 1
     mkdir -p "$dir" "$pids" "$dir/state" "$dir/run" "$dir/log"
     chmod 0755 "$dir" "$dir/log"
     rm -f "$pids"/*.pid

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Ansible path: benchmark-hosts.yml on an inventory of two hosts that are both this machine
 # (ansible_connection=local) must fetch two results files, valid against the schema, into one
-# directory; a host whose run fails makes the playbook fail.
+# directory, labelled by inventory name, and draw their fleet report and verdict once; a host
+# whose run fails makes the playbook fail.
 #
 #   ansible-fleet-test.sh <morvanic-benchmark> <source directory>
 #
@@ -34,8 +35,8 @@ INVENTORY
 
 echo "== two hosts, two results files"
 ansible-playbook -i "$work/hosts.ini" "$source_dir/scripts/fleet/benchmark-hosts.yml" \
-    -e results_dir="$work/results" -e benchmark_program="$program" \
-    -e '{"benchmark_args": ["-t", "0.01", "-j", "1"]}'
+    -e results_dir="$work/results" -e benchmark_program="$program" -e report_program="$program" \
+    -e '{"benchmark_args": ["-t", "0.01", "-j", "1"]}' | tee "$work/play.out"
 shopt -s nullglob
 files=("$work"/results/*.json)
 [ ${#files[@]} -eq 2 ] || { echo "FAILED: ${#files[@]} results files, expected 2"; exit 1; }
@@ -43,7 +44,18 @@ python3 "$source_dir/tests/fleet/check-results.py" "$source_dir/docs/results-jso
     "${files[@]}"
 for host in host-a host-b; do
     grep -q "^OVERALL RESULT" "$work/results/logs/$host.log" || { echo "FAILED: no log of $host"; exit 1; }
+    grep -q "^$host " "$work/results/fleet-report/fleet-report.txt" || { echo "FAILED: no report row of $host"; exit 1; }
 done
+# Both hosts are this machine: only their labels tell them apart, in the files and the verdict.
+python3 - "$work/results/fleet-report/verdict.json" "${files[@]}" <<'PY'
+import json, sys
+labels = sorted(json.load(open(f))["run"]["label"] for f in sys.argv[2:])
+assert labels == ["host-a", "host-b"], labels
+machines = json.load(open(sys.argv[1]))["machines"]
+found = sorted((m["label"], m["verdict"]) for m in machines)
+assert found == [("host-a", "pass"), ("host-b", "pass")], found
+PY
+[ "$(grep -c 'Draw the fleet report' "$work/play.out")" -eq 1 ] || { echo "FAILED: the report task ran other than once"; exit 1; }
 
 echo "== a run that fails"
 status=0
@@ -55,4 +67,5 @@ cat "$work/failing.out"
 grep -q 'the benchmark exited with 2' "$work/failing.out" || { echo "FAILED: no reason given"; exit 1; }
 files=("$work"/failing/*.json)
 [ ${#files[@]} -eq 0 ] || { echo "FAILED: results files from failed runs"; exit 1; }
+[ ! -e "$work/failing/fleet-report/fleet-report.txt" ] || { echo "FAILED: a fleet report of no files"; exit 1; }
 echo "ansible test passed"
