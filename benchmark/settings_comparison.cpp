@@ -27,6 +27,7 @@ std::string stated(int count) {
 
 comparable_settings settings_of(const run_record& record) {
     comparable_settings settings;
+    settings.architecture = record.machine.architecture;
     settings.version = record.program.version;
     settings.compiler = record.program.compiler;
     for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
@@ -59,6 +60,8 @@ std::vector<settings_difference> settings_differences(const comparable_settings&
             differences.push_back({setting, facts, value, other, in_words, verb});
         }
     };
+    differ(compared_setting::architecture, "architectures", stated(a.architecture),
+           stated(b.architecture), "architecture " + stated(a.architecture), "ran");
     differ(compared_setting::version, "program versions", stated(a.version), stated(b.version),
            "version " + stated(a.version), "ran");
     differ(compared_setting::compiler, "compilers", stated(a.compiler), stated(b.compiler),

@@ -10,6 +10,7 @@
 // What a run was built and run with, as far as it moves a score other than through the
 // machine's speed. Texts as the files hold them, not yet made safe to show.
 struct comparable_settings {
+    std::string architecture; // "x86-64", "aarch64"
     std::string version;
     std::string compiler;
     std::string kernel_flags[BUILD_VARIANT_COUNT];
@@ -29,6 +30,7 @@ comparable_settings settings_of(const run_record& record);
 
 // The facts compared, in the order of comparable_settings.
 enum class compared_setting {
+    architecture,
     version,
     compiler,
     optimized_flags,

@@ -38,6 +38,23 @@ std::string group_name(const fleet_entry& entry, fleet_grouping grouping) {
     return "all";
 }
 
+// Machines of different architectures never share a reference: in a fleet of more than one,
+// every group is also one architecture's, and says which.
+std::string group_name(const fleet_entry& entry, fleet_grouping grouping, bool mixed) {
+    if (!mixed) {
+        return group_name(entry, grouping);
+    }
+    const std::string& architecture = entry.settings.architecture;
+    return group_name(entry, grouping) + " (" +
+           (architecture.empty() ? "unknown architecture" : architecture) + ")";
+}
+
+bool mixed_architectures(const std::vector<const fleet_entry*>& entries) {
+    return std::any_of(entries.begin(), entries.end(), [&](const fleet_entry* entry) {
+        return entry->settings.architecture != entries.front()->settings.architecture;
+    });
+}
+
 // Whether a started after b: ISO 8601 UTC texts order as their times; a file without a start
 // time is older than any with one, and among equal times the later file name counts.
 bool newer(const fleet_entry& a, const fleet_entry& b) {
@@ -74,6 +91,7 @@ struct judging {
     const std::vector<fleet_entry>& previous;
     const verdict_rules& rules;
     fleet_verdicts& verdicts;
+    bool mixed = false; // of more than one architecture
 
     // The newest earlier result of the machine in --previous: same identity, started before.
     const fleet_entry* previous_of(const fleet_entry& entry) const {
@@ -186,8 +204,7 @@ struct judging {
         }
         const fleet_entry* baseline = rules.baseline;
         const bool has_baseline =
-            baseline != nullptr && (rules.grouping == fleet_grouping::none ||
-                                    group_name(*baseline, rules.grouping) == name);
+            baseline != nullptr && group_name(*baseline, rules.grouping, mixed) == name;
         group.reference = has_baseline ? reference_kind::baseline : reference_kind::median;
         group.settings = has_baseline ? baseline->settings : usual_settings(entries_of_group);
         std::vector<double> overall, optimized, manual, measured;
@@ -344,20 +361,21 @@ fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
 
     std::vector<std::string> group_order;
     std::map<std::string, std::vector<std::size_t>> groups;
+    const bool mixed = mixed_architectures(counted);
     for (const fleet_entry* entry : counted) {
         machine_verdict machine;
         machine.entry = entry;
         machine.label = entry->label;
         machine.file_name = entry->file_name;
         machine.score = measured_score(*entry, verdicts.measure).value;
-        const std::string name = group_name(*entry, rules.grouping);
+        const std::string name = group_name(*entry, rules.grouping, mixed);
         if (groups.find(name) == groups.end()) {
             group_order.push_back(name);
         }
         groups[name].push_back(verdicts.machines.size());
         verdicts.machines.push_back(std::move(machine));
     }
-    judging judge{entries, previous, rules, verdicts};
+    judging judge{entries, previous, rules, verdicts, mixed};
     for (const std::string& name : group_order) {
         judge.judge_group(name, groups[name]);
     }

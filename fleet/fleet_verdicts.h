@@ -19,11 +19,12 @@ enum class fleet_measure {
     manual,    // the Manual job's score: for a fleet of Manual runs only, which have no other
 };
 
-// The kinds of machine that get a reference of their own.
+// The kinds of machine that get a reference of their own. Machines of different architectures
+// never share one: in a fleet of more than one, each group is also one architecture's.
 enum class fleet_grouping {
     model,     // the processor's brand string
     partition, // the Slurm partition
-    none,      // one reference for the whole fleet
+    none,      // one reference for the whole fleet (for each architecture)
 };
 
 enum class verdict_kind {

@@ -26,6 +26,7 @@ fleet_entry node(const std::string& name, double overall, const std::string& sta
     entry.overall.value = overall;
     entry.optimized.value = 3.0 * overall;
     entry.manual.value = NAN;
+    entry.settings.architecture = "x86-64";
     entry.settings.version = "3.0.0";
     entry.settings.optimized_isa = "x86-64-v3";
     entry.settings.execution_mode = MODE_FULL;
@@ -117,6 +118,45 @@ TEST(FleetVerdicts, EachKindOfMachineHasItsOwnReference) {
     EXPECT_EQ(summary.verdicts.groups[1].name, "Model B");
     EXPECT_DOUBLE_EQ(summary.verdicts.groups[1].reference_overall, 51.0);
     EXPECT_DOUBLE_EQ(verdict_named(summary, entries[1].file_name).ratio, 50.0 / 51.0);
+}
+
+TEST(FleetVerdicts, ArchitecturesNeverShareAReference) {
+    std::vector<fleet_entry> entries;
+    for (int i = 0; i < 3; ++i) {
+        entries.push_back(node("x" + std::to_string(i), 100.0 + i, "t", "Model A"));
+        entries.push_back(node("a" + std::to_string(i), 50.0 + i, "t", "Arm Neoverse-N1"));
+        entries.back().settings.architecture = "aarch64";
+        entries.back().settings.optimized_isa = "armv8-a";
+    }
+    const struct {
+        fleet_grouping grouping;
+        std::vector<std::string> names;
+    } cases[] = {
+        {fleet_grouping::model, {"Model A (x86-64)", "Arm Neoverse-N1 (aarch64)"}},
+        {fleet_grouping::none, {"all (x86-64)", "all (aarch64)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.grouping));
+        fleet_settings settings;
+        settings.fail_below = 0.9;
+        settings.grouping = c.grouping;
+        // The baseline is the reference of its own architecture's group only.
+        settings.baseline = &entries[0];
+        const fleet_summary summary = summarize_fleet(entries, settings);
+        std::vector<std::string> names;
+        for (const fleet_group& group : summary.verdicts.groups) {
+            names.push_back(group.name);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(summary.verdicts.groups[0].reference, reference_kind::baseline);
+        EXPECT_EQ(summary.verdicts.groups[1].reference, reference_kind::median);
+        EXPECT_DOUBLE_EQ(summary.verdicts.groups[1].reference_overall, 51.0);
+        EXPECT_TRUE(machines_below(summary).empty());
+        EXPECT_FALSE(summary.verdicts.failed);
+    }
+    // One architecture alone keeps the names it always had.
+    entries.resize(1);
+    EXPECT_EQ(summarize_fleet(entries, fleet_settings{}).verdicts.groups.at(0).name, "Model A");
 }
 
 TEST(FleetVerdicts, MachinesThatRanDifferentlyAreNotComparableAndNeverBelow) {

@@ -135,6 +135,7 @@ TEST_F(ResultsComparison, AFileAgainstItselfGivesRatiosOfOneForEveryScoreAndKern
 TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
     json changed = results_document(150.0);
     changed["machine"]["cpu"] = "Other CPU";
+    changed["machine"]["architecture"] = "aarch64";
     changed["program"]["version"] = "3.1.0";
     changed["program"]["optimized_instruction_set"] = "x86-64";
     changed["program"]["profile_feedback"] = true;
@@ -152,6 +153,7 @@ TEST_F(ResultsComparison, DoubtfulDifferencesAreListedBeforeTheTables) {
     EXPECT_EQ(result.status, 0);
     const std::string expected_warnings =
         "Warning: the processors differ: \"Test CPU\" (baseline), \"Other CPU\" (new)\n"
+        "Warning: the architectures differ: x86-64 (baseline), aarch64 (new)\n"
         "Warning: the program versions differ: 3.0.0 (baseline), 3.1.0 (new)\n"
         "Warning: the instruction-set levels differ: unknown (baseline), x86-64 (new)\n"
         "Warning: the optimized builds differ: no profile feedback (baseline), profile feedback "
