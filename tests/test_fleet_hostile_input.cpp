@@ -232,7 +232,7 @@ TEST(FleetOptions, AnOptionOfARunGivenWithReportIsRefusedNotIgnored) {
         {{"--report", "d", "--results-dir", "out"}, "--results-dir"},
         {{"--report", "d", "--repeat", "3"}, "--repeat"},
         {{"-w", "--report", "d"}, "-w"},
-        {{"--report", "d", "--isa", "x86-64"}, "--isa"},
+        {{"--report", "d", "--isa", "auto"}, "--isa"},
         {{"--report", "d", "--no-progress"}, "--no-progress"},
     };
     for (const refused_case& c : cases) {

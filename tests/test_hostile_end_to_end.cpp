@@ -276,7 +276,7 @@ TEST_F(EndToEnd, AHostNameOfTheLongestLengthLinuxAllowsIsKeptWhole) {
     const std::string host = "node-" + std::string(59, 'x'); // 64 characters, as Linux allows
     const std::filesystem::path shared = directory / "shared";
     std::filesystem::create_directory(shared);
-    const std::string inner = "hostname " + host + " && exec " + in_quotes(program_path()) +
+    const std::string inner = "hostname " + host + " && exec " + program_command() +
                               " -t 0 -j 1 --no-progress -o " + in_quotes(report_name()) +
                               " --results-dir " + in_quotes(utf8_of(shared));
     const std::string command = "unshare --uts sh -c '" + inner + "' >" +
