@@ -326,6 +326,102 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
     }
 }
 
+// A reader of this program's files (the fleet report) goes by program.name before anything
+// else in the document; --compare reads any file that holds the keys it needs.
+TEST(ResultsFile, AReaderOfThisProgramsFilesGoesByTheProgramsNameFirst) {
+    const auto written = nlohmann::ordered_json::parse(results_json_text(full_record(false)));
+    ASSERT_EQ(written["program"]["name"], "morvanic-benchmark");
+    const results_reading fleet{.this_program_only = true};
+    const char* const refused = "not a results file of morvanic-benchmark";
+    const struct {
+        const char* what;
+        nlohmann::ordered_json document;
+        std::string whole_reading_error; // empty: --compare's reading takes it
+    } cases[] = {
+        {"another name",
+         [&] {
+             auto d = written;
+             d["program"]["name"] = "other-tool";
+             return d;
+         }(),
+         ""},
+        {"no name",
+         [&] {
+             auto d = written;
+             d["program"].erase("name");
+             return d;
+         }(),
+         ""},
+        {"a name that is no text",
+         [&] {
+             auto d = written;
+             d["program"]["name"] = 1;
+             return d;
+         }(),
+         ""},
+        {"no program",
+         [&] {
+             auto d = written;
+             d.erase("program");
+             return d;
+         }(),
+         "missing key \"program\""},
+        {"another schema and name",
+         [&] {
+             auto d = written;
+             d["schema_version"] = 2;
+             d["program"]["name"] = "other-tool";
+             return d;
+         }(),
+         "schema version 2, but this program reads version 1"},
+        {"a list", nlohmann::ordered_json::array({1, 2}), "missing key \"schema_version\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(parse_results_file(c.document.dump(), fleet, &error).has_value());
+        EXPECT_EQ(error, refused);
+        error.clear();
+        const bool read = parse_results_file(c.document.dump(), {}, &error).has_value();
+        EXPECT_EQ(read, c.whole_reading_error.empty());
+        EXPECT_EQ(error, c.whole_reading_error);
+    }
+    std::string error;
+    EXPECT_TRUE(parse_results_file(written.dump(), fleet, &error).has_value()) << error;
+}
+
+// The fleet report reads a file as its median repetition: the repetitions in full and the
+// fingerprints are not read, so they cannot refuse it; the count of repetitions is the file's.
+TEST(ResultsFile, AFileReadAsItsMedianRepetitionKeepsTheRunsRepetitionCount) {
+    const run_record record = full_record(true);
+    auto document = nlohmann::ordered_json::parse(results_json_text(record));
+    ASSERT_EQ(document["run"]["repetitions"], 3);
+    std::string error;
+    document["repetitions"][1]["jobs"][0]["score"] = "broken";
+    EXPECT_FALSE(parse_results_file(document.dump(), {}, &error).has_value());
+    EXPECT_EQ(error, "key \"repetitions[1].jobs[0].score\" is not a number");
+    document["run"]["verification"]["fingerprints"]["optimized"][0] = "not hex";
+    EXPECT_FALSE(parse_results_file(document.dump(), {}, &error).has_value());
+    EXPECT_EQ(error, "key \"run.verification.fingerprints.optimized[0]\" is not 16 hex digits");
+
+    const std::optional<results_file_content> median =
+        parse_results_file(document.dump(), {.median_only = true}, &error);
+    ASSERT_TRUE(median.has_value()) << error;
+    EXPECT_EQ(median->repetition_count, 3);
+    ASSERT_EQ(median->record.repetitions.size(), 1u);
+    EXPECT_EQ(median->record.median().jobs, record.median().jobs);
+    EXPECT_TRUE(median->record.repeated); // the spread stands for the repetitions
+    EXPECT_EQ(median->record.spread, record.spread);
+
+    // The count is run.repetitions as the file says, within its range.
+    document["run"]["repetitions"] = 7;
+    EXPECT_EQ(parse_results_file(document.dump(), {.median_only = true}, &error)->repetition_count,
+              7);
+    document["run"].erase("repetitions");
+    EXPECT_FALSE(parse_results_file(document.dump(), {.median_only = true}, &error).has_value());
+    EXPECT_EQ(error, "missing key \"run.repetitions\"");
+}
+
 // A program from before profile feedback wrote neither key, and had none: its files read as
 // built without it, so that they are never taken for results of a build with it.
 TEST(ResultsFile, AFileFromBeforeProfileFeedbackReadsAsBuiltWithoutIt) {
