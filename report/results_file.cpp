@@ -78,14 +78,15 @@ class json_writer {
         node_[key] = values;
     }
     // The kind of each warning, by name.
-    void warning_kinds(const std::string& key, const std::vector<int>& kinds) {
+    void warning_kinds(const std::string& key, const std::vector<warning_kind>& kinds) {
         json names = json::array();
-        for (int kind : kinds) {
+        for (warning_kind kind : kinds) {
             names.push_back(warning_kind_names[kind]);
         }
         node_[key] = std::move(names);
     }
-    void name(const std::string& key, int value, const char* const* names, int,
+    template <typename Enum>
+    void name(const std::string& key, Enum value, const char* const* names, int,
               presence = optional_key) {
         node_[key] = names[value];
     }
@@ -244,7 +245,7 @@ class json_reader {
         }
     }
     // A kind this program does not know (one a later version added) reads as "other".
-    void warning_kinds(const std::string& key, std::vector<int>& kinds) {
+    void warning_kinds(const std::string& key, std::vector<warning_kind>& kinds) {
         std::vector<std::string> names;
         texts(key, names);
         kinds.clear();
@@ -252,13 +253,15 @@ class json_reader {
             kinds.push_back(warning_kind_named(name));
         }
     }
-    void name(const std::string& key, int& value, const char* const* names, int count,
+    // The value is the index of its name.
+    template <typename Enum>
+    void name(const std::string& key, Enum& value, const char* const* names, int count,
               presence need = optional_key) {
         if (const json* found = find(key, need)) {
             const std::string text = text_of(*found, where(key));
             for (int i = 0; i < count; ++i) {
                 if (text == names[i]) {
-                    value = i;
+                    value = static_cast<Enum>(i);
                     return;
                 }
             }
@@ -634,7 +637,8 @@ void settle_repetition(repetition_record* repetition) {
 
 // Files written before warnings had kinds (or by a tool that left them out) give each
 // warning the kind its words name.
-void settle_warning_kinds(const std::vector<std::string>& warnings, std::vector<int>* kinds) {
+void settle_warning_kinds(const std::vector<std::string>& warnings,
+                          std::vector<warning_kind>* kinds) {
     if (kinds->size() == warnings.size()) {
         return;
     }

@@ -141,11 +141,11 @@ repetition_record full_repetition(double scale, const char* date) {
     repetition_record repetition;
     repetition.date = date;
     const struct {
-        int type;
+        job_type type;
         int threads;
         double factor;
     } plan[] = {{JOB_SINGLE_CORE, 1, 1.0}, {JOB_QUAD_CORE, 4, 3.7}, {JOB_MULTI_CORE, 8, 6.9}};
-    for (int variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
+    for (build_variant variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
         for (const auto& job : plan) {
             job_record record{job.type,    variant,
                               job.threads, 0.5,
@@ -256,8 +256,9 @@ TEST(ResultsFile, WarningKindsAreReadFromTheFileAndFromTheWordsOfOlderFiles) {
         "each): the kernel runs are timed too coarsely for exact rates",
         "Manual | Non optimized: the rate of kernels 3 and 7 is not finite and positive",
         "a warning of a later version"};
-    const std::vector<int> kinds = {WARNING_CONTENTION, WARNING_SPEED_CHANGE, WARNING_SHORT_TIME,
-                                    WARNING_RATE_NOT_FINITE, WARNING_OTHER};
+    const std::vector<warning_kind> kinds = {WARNING_CONTENTION, WARNING_SPEED_CHANGE,
+                                             WARNING_SHORT_TIME, WARNING_RATE_NOT_FINITE,
+                                             WARNING_OTHER};
     record.warnings = record.repetitions[0].warnings = texts;
     record.warning_kinds = record.repetitions[0].warning_kinds = kinds;
     nlohmann::json document = nlohmann::json::parse(results_json_text(record));
