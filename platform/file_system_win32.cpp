@@ -115,7 +115,19 @@ int move_file(const std::string& from, const std::string& to, DWORD flags) {
 } // namespace
 
 int replace_file(const std::string& from, const std::string& to) {
-    return move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    // Windows refuses to replace a file while any program has it open, even one that shares
+    // it for deletion: another run asking the old report which file it is, a browser or a
+    // virus scanner reading it. Such a hold lasts moments, so the move is tried again for up
+    // to about three seconds before the refusal counts.
+    constexpr int attempts = 60;
+    constexpr DWORD pause_milliseconds = 50;
+    for (int attempt = 1;; ++attempt) {
+        const int reason = move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (reason != EACCES || attempt == attempts) {
+            return reason;
+        }
+        Sleep(pause_milliseconds);
+    }
 }
 
 int move_to_new_name(const std::string& from, const std::string& to) {

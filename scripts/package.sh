@@ -6,6 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 dist="$root/dist"
+# The Windows build trains its profile feedback under Wine, in the project's own prefix.
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-morvanic}"
 
 "$root/scripts/setup.sh" --packages
 
@@ -25,9 +28,8 @@ package() {
 rm -rf "$dist"
 mkdir -p "$dist"
 echo "== Windows package (ZIP)"
-package "$root/build-package-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DMORVANIC_PROFILE_FEEDBACK=OFF
+package "$root/build-package-win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 echo "== Linux packages (TGZ, DEB)"
-package "$root/build-package" -DMORVANIC_PROFILE_FEEDBACK=ON
+package "$root/build-package"
 echo "== packages in $dist"
 ls -l "$dist"

@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -83,6 +87,24 @@ TEST_F(OutputFile, ReplacesOrCreatesTheTargetWithTheWholeBodyAndLeavesNothingEls
         EXPECT_EQ(contents_of(name), "new\r\n") << name;
     }
     EXPECT_EQ(names(), (names_list{"new.txt", "old.txt"}));
+}
+
+TEST_F(OutputFile, AFileAnotherProgramHoldsOpenForAMomentIsReplacedOnceLetGo) {
+    // Windows will not replace a file while anything has it open (a browser showing the old
+    // report, another run asking which file it is); the writer waits for the moment to pass.
+    write("r.txt", "old");
+    auto reader = std::make_unique<std::ifstream>(directory / "r.txt", std::ios::binary);
+    ASSERT_TRUE(reader->is_open());
+    std::thread letting_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reader.reset();
+    });
+    const int written = write_output_file(path_of("r.txt"), output_mode::binary,
+                                          [](std::FILE* out) { std::fputs("new", out); });
+    letting_go.join();
+    EXPECT_EQ(written, 0) << std::strerror(written);
+    EXPECT_EQ(contents_of("r.txt"), "new");
+    EXPECT_EQ(names(), names_list{"r.txt"});
 }
 
 TEST_F(OutputFile, ABodyThatThrowsLeavesTheOldFileAndNoTemporary) {
