@@ -157,8 +157,8 @@ fleet_grouping grouping_named(const std::string& name) {
 
 exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
     // A thousand files are not read for a report that cannot be kept.
-    std::vector<std::string> outputs = {request.report_name + ".html",
-                                        request.report_name + ".txt"};
+    std::vector<std::string> outputs = {html_report_name(request.report_name.c_str()),
+                                        text_report_name(request.report_name.c_str())};
     if (!request.verdict_file.empty()) {
         for (const std::string& report : outputs) {
             if (platform::same_directory_entry(report, request.verdict_file)) {
@@ -171,11 +171,13 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
         }
         outputs.push_back(request.verdict_file);
     }
-    // The pair is checked as a run's pair is, Windows device names and its lock file included.
+    // The pair is checked as a run's pair is, Windows device names and its lock file included;
+    // the verdict file alike.
     if (check_report_destinations(request.report_name.c_str(), err) != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
-    for (const std::string& file_name : outputs) {
+    if (!request.verdict_file.empty()) {
+        const std::string& file_name = request.verdict_file;
         if (const std::string unusable = platform::unusable_file_name(file_name);
             !unusable.empty()) {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
@@ -245,14 +247,7 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
     for (const output_failure& failure :
          write_output_files_together(written, lock_file, REPORT_LOCK_PATIENCE)) {
         if (failure.target == lock_file) {
-            print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
-                       outputs[0].c_str(), outputs[1].c_str(),
-                       failure.reason == ETIMEDOUT
-                           ? ("another run has held the lock file \"" + lock_file +
-                              "\" for 60 s; the old reports stay as they were")
-                                 .c_str()
-                           : ("lock file \"" + lock_file + "\": " + std::strerror(failure.reason))
-                                 .c_str());
+            say_cannot_lock_reports(err, request.report_name.c_str(), failure.reason);
         } else {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        failure.target.c_str(), std::strerror(failure.reason));
