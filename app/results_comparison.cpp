@@ -53,7 +53,7 @@ std::vector<std::string> doubts(const compared_files& files) {
     }
     for (const auto& [name, results] :
          {std::pair{files.baseline_name, &a}, std::pair{files.new_name, &b}}) {
-        const int verdict = results->verification.verdict;
+        const verification_verdict verdict = results->verification.verdict;
         if (verdict != VERIFICATION_PASSED) {
             lines.push_back(
                 std::string("the cross-check of the kernel instances did not pass in ") +

@@ -15,7 +15,7 @@ struct comparable_settings {
     std::string kernel_flags[BUILD_VARIANT_COUNT];
     std::string optimized_isa;
     bool profile_feedback = false; // the optimized instances built from a training run's counts
-    int execution_mode = MODE_FULL;
+    ::execution_mode execution_mode = MODE_FULL;
     double time_per_kernel = 0.0;
     int repetitions = 1;
     int thread_count = 0;       // the widest job's threads
