@@ -8,7 +8,8 @@
 #include <vector>
 
 // What a run was built and run with, as far as it moves a score other than through the
-// machine's speed. Texts as the files hold them, not yet made safe to show.
+// machine's speed. Not the number of repetitions: more of them make a score surer, not
+// higher or lower. Texts as the files hold them, not yet made safe to show.
 struct comparable_settings {
     std::string version;
     std::string compiler;
@@ -17,7 +18,6 @@ struct comparable_settings {
     bool profile_feedback = false; // the optimized instances built from a training run's counts
     ::execution_mode execution_mode = MODE_FULL;
     double time_per_kernel = 0.0;
-    int repetitions = 1;
     int thread_count = 0;       // the widest job's threads
     std::string job_threads;    // every job with its threads, "Single core 1, Multi core 2"
     int logical_processors = 0; // of the machine, as the program saw them
@@ -37,7 +37,6 @@ enum class compared_setting {
     profile_feedback,
     mode,
     time_per_kernel,
-    repetitions,
     thread_count,
     job_threads,
     logical_processors,
