@@ -155,10 +155,16 @@ fleet_grouping grouping_named(const std::string& name) {
 
 } // namespace
 
-exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
-    // A thousand files are not read for a report that cannot be kept.
-    std::vector<std::string> outputs = {request.report_name + ".html",
-                                        request.report_name + ".txt"};
+namespace {
+
+// The files the report writes: its page, its text and, when asked for, the verdict file. Each
+// is checked before anything is read (a thousand files are not read for a report that cannot
+// be kept); nothing when one cannot be written, after an error line on err and with the
+// status in *refused.
+std::optional<std::vector<std::string>> report_outputs(const fleet_request& request, std::FILE* err,
+                                                       exit_status* refused) {
+    std::vector<std::string> outputs = {html_report_name(request.report_name.c_str()),
+                                        text_report_name(request.report_name.c_str())};
     if (!request.verdict_file.empty()) {
         for (const std::string& report : outputs) {
             if (platform::same_directory_entry(report, request.verdict_file)) {
@@ -166,49 +172,36 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
                            "morvanic-benchmark: the report \"%s\" and the verdict file \"%s\" "
                            "are the same file; give them different names\n",
                            shown_text(report).c_str(), shown_text(request.verdict_file).c_str());
-                return EXIT_STATUS_BAD_INPUT;
+                *refused = EXIT_STATUS_BAD_INPUT;
+                return std::nullopt;
             }
         }
         outputs.push_back(request.verdict_file);
     }
-    // The pair is checked as a run's pair is, Windows device names and its lock file included.
+    // The pair is checked as a run's pair is, Windows device names and its lock file included;
+    // the verdict file alike.
+    *refused = EXIT_STATUS_FAILED;
     if (check_report_destinations(request.report_name.c_str(), err) != STATUS_OK) {
-        return EXIT_STATUS_FAILED;
+        return std::nullopt;
     }
-    for (const std::string& file_name : outputs) {
+    if (!request.verdict_file.empty()) {
+        const std::string& file_name = request.verdict_file;
         if (const std::string unusable = platform::unusable_file_name(file_name);
             !unusable.empty()) {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        file_name.c_str(), unusable.c_str());
-            return EXIT_STATUS_FAILED;
+            return std::nullopt;
         }
         if (const int reason = check_output_file(file_name)) {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        file_name.c_str(), std::strerror(reason));
-            return EXIT_STATUS_FAILED;
+            return std::nullopt;
         }
     }
-    // Nor one that would replace what it reads.
-    std::vector<unusable_file> unusable;
-    const std::vector<named_file> files = results_files_named(request.inputs, &unusable);
-    std::vector<unusable_file> unusable_previous;
-    const std::vector<named_file> previous_files =
-        results_files_named(request.previous_inputs, &unusable_previous);
-    std::vector<named_file> read_files = files;
-    read_files.insert(read_files.end(), previous_files.begin(), previous_files.end());
-    if (!reports_spare_inputs(outputs, read_files, request.baseline_file, err)) {
-        return EXIT_STATUS_BAD_INPUT;
-    }
-    std::optional<fleet_entry> baseline;
-    if (!request.baseline_file.empty()) {
-        std::string reason;
-        baseline = read_fleet_entry(request.baseline_file, &reason);
-        if (!baseline) {
-            print_text(err, "morvanic-benchmark: cannot use baseline \"%s\": %s\n",
-                       shown_text(request.baseline_file).c_str(), shown_text(reason).c_str());
-            return EXIT_STATUS_BAD_INPUT;
-        }
-    }
+    return outputs;
+}
+
+fleet_settings settings_of_request(const fleet_request& request, const fleet_entry* baseline) {
     fleet_settings settings;
     settings.measure =
         request.fail_on_optimized ? fleet_measure::optimized : fleet_measure::overall;
@@ -216,20 +209,16 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
     settings.fail_below_previous = request.fail_below_previous;
     settings.grouping = grouping_named(request.group_by);
     settings.previous_given = !request.previous_inputs.empty();
-    settings.baseline = baseline ? &*baseline : nullptr;
-    fleet_reader reader;
-    const std::vector<fleet_entry> entries = usable_entries(files, err, unusable, reader);
-    settings.unusable_files = unusable.size();
-    if (entries.empty()) {
-        print_text(err, "morvanic-benchmark: no usable results file to report\n");
-        return EXIT_STATUS_BAD_INPUT;
-    }
-    // Earlier results that cannot be used are named too, but are no machines of this fleet.
-    fleet_reader previous_reader; // an earlier result may be given among the inputs too
-    const std::vector<fleet_entry> previous =
-        usable_entries(previous_files, err, unusable_previous, previous_reader);
+    settings.baseline = baseline;
+    return settings;
+}
 
-    const fleet_summary summary = summarize_fleet(entries, settings, unusable, previous);
+// Writes the page, the text and the verdict file together, through the reports' lock as a
+// run replaces its pair, then prints the text on out and names the doubtful and the failed
+// machines on err.
+exit_status write_fleet_report(const fleet_request& request,
+                               const std::vector<std::string>& outputs,
+                               const fleet_summary& summary, std::FILE* out, std::FILE* err) {
     const std::string page = fleet_html_page(summary);
     const std::string table = fleet_text_table(summary);
     const std::string verdicts =
@@ -240,19 +229,11 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
         written.push_back({request.verdict_file, output_mode::binary, verdicts});
     }
     exit_status status = EXIT_STATUS_OK;
-    // Through the reports' lock, as a run replaces its pair.
     const std::string lock_file = report_lock_file_name(request.report_name.c_str());
     for (const output_failure& failure :
          write_output_files_together(written, lock_file, REPORT_LOCK_PATIENCE)) {
         if (failure.target == lock_file) {
-            print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
-                       outputs[0].c_str(), outputs[1].c_str(),
-                       failure.reason == ETIMEDOUT
-                           ? ("another run has held the lock file \"" + lock_file +
-                              "\" for 60 s; the old reports stay as they were")
-                                 .c_str()
-                           : ("lock file \"" + lock_file + "\": " + std::strerror(failure.reason))
-                                 .c_str());
+            say_cannot_lock_reports(err, request.report_name.c_str(), failure.reason);
         } else {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
                        failure.target.c_str(), std::strerror(failure.reason));
@@ -270,6 +251,52 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
         status = EXIT_STATUS_FAILED;
     }
     return status;
+}
+
+} // namespace
+
+exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err) {
+    exit_status refused = EXIT_STATUS_OK;
+    const std::optional<std::vector<std::string>> outputs = report_outputs(request, err, &refused);
+    if (!outputs) {
+        return refused;
+    }
+    // Nor one that would replace what it reads.
+    std::vector<unusable_file> unusable;
+    const std::vector<named_file> files = results_files_named(request.inputs, &unusable);
+    std::vector<unusable_file> unusable_previous;
+    const std::vector<named_file> previous_files =
+        results_files_named(request.previous_inputs, &unusable_previous);
+    std::vector<named_file> read_files = files;
+    read_files.insert(read_files.end(), previous_files.begin(), previous_files.end());
+    if (!reports_spare_inputs(*outputs, read_files, request.baseline_file, err)) {
+        return EXIT_STATUS_BAD_INPUT;
+    }
+    std::optional<fleet_entry> baseline;
+    if (!request.baseline_file.empty()) {
+        std::string reason;
+        baseline = read_fleet_entry(request.baseline_file, &reason);
+        if (!baseline) {
+            print_text(err, "morvanic-benchmark: cannot use baseline \"%s\": %s\n",
+                       shown_text(request.baseline_file).c_str(), shown_text(reason).c_str());
+            return EXIT_STATUS_BAD_INPUT;
+        }
+    }
+    fleet_settings settings = settings_of_request(request, baseline ? &*baseline : nullptr);
+    fleet_reader reader;
+    const std::vector<fleet_entry> entries = usable_entries(files, err, unusable, reader);
+    settings.unusable_files = unusable.size();
+    if (entries.empty()) {
+        print_text(err, "morvanic-benchmark: no usable results file to report\n");
+        return EXIT_STATUS_BAD_INPUT;
+    }
+    // Earlier results that cannot be used are named too, but are no machines of this fleet.
+    fleet_reader previous_reader; // an earlier result may be given among the inputs too
+    const std::vector<fleet_entry> previous =
+        usable_entries(previous_files, err, unusable_previous, previous_reader);
+
+    const fleet_summary summary = summarize_fleet(entries, settings, unusable, previous);
+    return write_fleet_report(request, *outputs, summary, out, err);
 }
 
 exit_status fleet_report_command(const command_line& line) {

@@ -102,7 +102,7 @@ const option_row table[] = {
          // The plan by name, ordered like -t and -w: "-t 0.1 --mode full" is a short run with
          // scores.
          const std::string_view value = v[0];
-         const std::pair<std::string_view, int> modes[] = {
+         const std::pair<std::string_view, execution_mode> modes[] = {
              {"manual", MODE_MANUAL}, {"full", MODE_FULL}, {"workstation", MODE_WORKSTATION}};
          for (const auto& [name, mode] : modes) {
              if (value == name) {

@@ -12,7 +12,7 @@
 struct benchmark_params {
     const char* report_name = "morvanic-benchmark-report"; // the argument itself, not copied
     double time_per_kernel = DEFAULT_TIME_PER_KERNEL;      // seconds
-    int execution_mode = MODE_FULL;
+    ::execution_mode execution_mode = MODE_FULL;
     int core_count = 0;              // 0: all logical processors
     const char* comment = nullptr;   // none unless -c is given
     const char* json_file = nullptr; // --export-json: the results file, none by default

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/guarded_files.h"
 #include "report/html_report.h"
+#include "report/output_file.h"
 #include "report/text_report.h"
 
 #include <cerrno>
@@ -16,42 +17,58 @@
 
 namespace {
 
+struct report_file {
+    const char* extension;
+    const record_writer* writer;
+};
+
 // In the order they are written and named in messages.
-const char* const report_extensions[] = {".html", ".txt"};
-constexpr int REPORT_FILE_COUNT = sizeof report_extensions / sizeof report_extensions[0];
+const report_file report_files[] = {
+    {".html", &html_report_writer},
+    {".txt", &text_report_writer},
+};
+constexpr int REPORT_FILE_COUNT = sizeof report_files / sizeof report_files[0];
 
 void say_cannot_write(std::FILE* err, const std::string& file_name, int reason) {
     print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n", file_name.c_str(),
                std::strerror(reason));
 }
 
-void say_cannot_lock(std::FILE* err, const char* report_name, const std::string& why) {
-    print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
-               html_report_name(report_name).c_str(), text_report_name(report_name).c_str(),
-               why.c_str());
-}
-
-std::string lock_file_failure(const char* report_name, int reason) {
-    return "lock file \"" + report_lock_file_name(report_name) + "\": " + std::strerror(reason);
-}
-
 } // namespace
 
 std::string html_report_name(const char* report_name) {
-    return report_name + std::string(report_extensions[0]);
+    return report_name + std::string(report_files[0].extension);
 }
 
 std::string text_report_name(const char* report_name) {
-    return report_name + std::string(report_extensions[1]);
+    return report_name + std::string(report_files[1].extension);
 }
 
 std::string report_lock_file_name(const char* report_name) {
     return platform::directory_part(report_name) + REPORT_LOCK_FILE_NAME;
 }
 
+void say_cannot_lock_reports(std::FILE* err, const char* report_name, int reason,
+                             std::chrono::milliseconds lock_patience) {
+    const std::string lock_file = report_lock_file_name(report_name);
+    std::string why;
+    if (reason == ETIMEDOUT) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g s",
+                      std::chrono::duration<double>(lock_patience).count());
+        why = "another run has held the lock file \"" + lock_file + "\" for " + seconds +
+              "; the old reports stay as they were";
+    } else {
+        why = "lock file \"" + lock_file + "\": " + std::strerror(reason);
+    }
+    print_text(err, "morvanic-benchmark: cannot write reports \"%s\" and \"%s\": %s\n",
+               html_report_name(report_name).c_str(), text_report_name(report_name).c_str(),
+               why.c_str());
+}
+
 benchmark_status check_report_destinations(const char* report_name, std::FILE* err) {
-    for (const char* extension : report_extensions) {
-        const std::string file_name = report_name + std::string(extension);
+    for (const report_file& report : report_files) {
+        const std::string file_name = report_name + std::string(report.extension);
         if (const std::string unusable = platform::unusable_file_name(file_name);
             !unusable.empty()) {
             print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
@@ -67,31 +84,31 @@ benchmark_status check_report_destinations(const char* report_name, std::FILE* e
     platform::file_lock lock;
     const int reason = lock.open(report_lock_file_name(report_name), false);
     if (reason != 0 && reason != ENOENT) {
-        say_cannot_lock(err, report_name, lock_file_failure(report_name, reason));
+        say_cannot_lock_reports(err, report_name, reason);
         return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;
 }
 
-benchmark_status write_report_pair(const char* report_name, const report_contents& page,
-                                   const report_contents& text, std::FILE* err,
-                                   std::chrono::milliseconds lock_patience,
-                                   const report_replaced_hook& on_replaced) {
+benchmark_status write_report_files(const run_record& record, const char* report_name,
+                                    std::chrono::milliseconds lock_patience,
+                                    const report_replaced_hook& on_replaced) {
     const std::string name = report_name;
-    output_file files[REPORT_FILE_COUNT] = {output_file(name + report_extensions[0]),
-                                            output_file(name + report_extensions[1])};
-    const report_contents* contents[REPORT_FILE_COUNT] = {&page, &text};
+    output_file files[REPORT_FILE_COUNT] = {output_file(name + report_files[0].extension),
+                                            output_file(name + report_files[1].extension)};
 
     // Every report is attempted, so that each failure is named; none replaces its old file
     // unless all are ready to.
     bool all_ready = true;
     for (int i = 0; i < REPORT_FILE_COUNT; ++i) {
-        int reason = stage_output_file(files[i], contents[i]->mode, contents[i]->write_body);
+        const record_writer& writer = *report_files[i].writer;
+        int reason = stage_output_file(files[i], writer.mode,
+                                       [&](std::FILE* out) { writer.write(record, out); });
         if (reason == 0) {
             reason = files[i].check_target();
         }
         if (reason != 0) {
-            say_cannot_write(err, files[i].target(), reason);
+            say_cannot_write(stderr, files[i].target(), reason);
             all_ready = false;
         }
     }
@@ -104,39 +121,18 @@ benchmark_status write_report_pair(const char* report_name, const report_content
     if (lock_reason == 0) {
         lock_reason = lock.acquire(lock_patience);
     }
-    if (lock_reason == ETIMEDOUT) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g s",
-                      std::chrono::duration<double>(lock_patience).count());
-        say_cannot_lock(err, report_name,
-                        "another run has held the lock file \"" +
-                            report_lock_file_name(report_name) + "\" for " + seconds +
-                            "; the old reports stay as they were");
-        return STATUS_REPORT_FAILED;
-    }
     if (lock_reason != 0) {
-        say_cannot_lock(err, report_name, lock_file_failure(report_name, lock_reason));
+        say_cannot_lock_reports(stderr, report_name, lock_reason, lock_patience);
         return STATUS_REPORT_FAILED;
     }
     benchmark_status status = STATUS_OK;
     for (output_file& file : files) {
         if (const int reason = file.commit()) {
-            say_cannot_write(err, file.target(), reason);
+            say_cannot_write(stderr, file.target(), reason);
             status = STATUS_REPORT_FAILED;
         } else if (on_replaced) {
             on_replaced(file.target());
         }
     }
     return status;
-}
-
-benchmark_status write_report_files(const run_record& record, const char* report_name,
-                                    std::chrono::milliseconds lock_patience,
-                                    const report_replaced_hook& on_replaced) {
-    const auto body_of = [&record](const record_writer& writer) {
-        return report_contents{writer.mode,
-                               [&record, &writer](std::FILE* out) { writer.write(record, out); }};
-    };
-    return write_report_pair(report_name, body_of(html_report_writer), body_of(text_report_writer),
-                             stderr, lock_patience, on_replaced);
 }

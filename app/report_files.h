@@ -1,7 +1,6 @@
 #pragma once
 
 #include "benchmark/run_record.h"
-#include "report/output_file.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,36 +28,21 @@ std::string report_lock_file_name(const char* report_name);
 // written and why.
 benchmark_status check_report_destinations(const char* report_name, std::FILE* err = stderr);
 
+// The error line for reports that could not be replaced because their lock file could not be
+// had: another writer held it for lock_patience (reason ETIMEDOUT), or the system's reason.
+void say_cannot_lock_reports(std::FILE* err, const char* report_name, int reason,
+                             std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE);
+
 // Called with each report's name right after it has replaced its old file, with the lock
-// still held: the moment between the two replacements that another writer must not see.
+// still held: the moment between the two replacements that another run must not see.
 using report_replaced_hook = std::function<void(const std::string& replaced_file)>;
-
-// What one file of a report pair holds: its output mode and the body that writes it.
-struct report_contents {
-    output_mode mode;
-    std::function<void(std::FILE*)> write_body;
-};
-
-// The writer of a run's report pair: report_name.html (page)
-// and report_name.txt (text) are both written in full to temporary files first, and only when
-// both are complete do they replace the files of those names, while the lock file is held, so
-// that neither a failure nor another writer of the same names leaves the page of one beside
-// the text of another. A lock that another process keeps for lock_patience is a failure.
-// STATUS_OK when both were written; otherwise an error line per failed file (or one for the
-// lock) has gone to err.
-benchmark_status write_report_pair(const char* report_name, const report_contents& page,
-                                   const report_contents& text, std::FILE* err,
-                                   std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE,
-                                   const report_replaced_hook& on_replaced = {});
 
 // Writes report_name.html and report_name.txt of the record as a pair: both are written in full to
 // temporary files first, and only when both are complete do they replace the files of those
 // names, so a failure never leaves an old report beside a new one. The replacing happens
 // while the lock file is held; a lock that another run keeps for lock_patience is a failure.
 // STATUS_OK when both were written; otherwise an error line per failed file (or one for the lock)
-// has gone to standard error. on_replaced, when given, is called with each report's name right
-// after it has replaced its old file, with the lock still held: the moment between the two
-// replacements that another run must not see.
+// has gone to standard error.
 benchmark_status write_report_files(const run_record& record, const char* report_name,
                                     std::chrono::milliseconds lock_patience = REPORT_LOCK_PATIENCE,
                                     const report_replaced_hook& on_replaced = {});

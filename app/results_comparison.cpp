@@ -42,18 +42,15 @@ std::vector<std::string> doubts(const compared_files& files) {
         }
     };
     differ("processors", quoted(a.machine.cpu), quoted(b.machine.cpu));
-    // The settings, compared as the fleet report compares them, but for the repetitions:
-    // the comparison weighs each side's own spread (marked "~"), whatever their count.
+    // The settings, compared as the fleet report compares them; the repetitions are not among
+    // them: the comparison weighs each side's own spread (marked "~"), whatever their count.
     for (const settings_difference& difference :
          settings_differences(settings_of(a), settings_of(b))) {
-        if (difference.setting != compared_setting::repetitions) {
-            differ(difference.facts, visible_text(difference.value),
-                   visible_text(difference.other));
-        }
+        differ(difference.facts, visible_text(difference.value), visible_text(difference.other));
     }
     for (const auto& [name, results] :
          {std::pair{files.baseline_name, &a}, std::pair{files.new_name, &b}}) {
-        const int verdict = results->verification.verdict;
+        const verification_verdict verdict = results->verification.verdict;
         if (verdict != VERIFICATION_PASSED) {
             lines.push_back(
                 std::string("the cross-check of the kernel instances did not pass in ") +

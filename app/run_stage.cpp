@@ -32,8 +32,8 @@ void print_verification_failure(std::FILE* err, const benchmark* object) {
                  kernel >= 1 && kernel <= KERNEL_COUNT ? kernel_names[kernel - 1] : "?");
 }
 
-} // namespace
-
+// Runs the benchmark's plan. STATUS_OK on success; otherwise the progress line has been ended
+// (when one is open) and the error line has gone to err.
 benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err,
                                                  bool progress_line) {
     const benchmark_status status = benchmark_run(object);
@@ -55,6 +55,8 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
     }
     return status;
 }
+
+} // namespace
 
 benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
                                                    std::FILE* out, std::FILE* err,

@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <vector>
 
-// Whether a run shows its progress line on out (--no-progress turns it off). Without it there
-// is no line to end: an error line follows the echo, and the summary follows one empty line.
-// Runs the benchmark's plan. STATUS_OK on success; otherwise the progress line has been ended
-// (when one is open) and the error line has gone to err.
-benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err,
-                                                 bool progress_line = true);
+// progress_line: whether a run shows its progress line on out (--no-progress turns it off).
+// Without it there is no line to end: an error line follows the echo, and the summary follows
+// one empty line.
 
 // Runs the plan of each object in turn; only the first makes the cross-check of the kernel
-// instances, the others take its verdict. Stops at the first failure, as above.
+// instances, the others take its verdict. STATUS_OK on success; otherwise it stops at the
+// first failure, the progress line has been ended (when one is open) and the error line has
+// gone to err.
 benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
                                                    std::FILE* out, std::FILE* err,
                                                    bool progress_line = true);

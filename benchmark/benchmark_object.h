@@ -7,6 +7,7 @@
 #include "kernels/suite.h"
 #include "platform/platform.h"
 #include "platform/processor_time.h"
+#include "records/warning_kinds.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ struct benchmark_job {
 struct benchmark {
     int core_count = 0;
     double time_per_kernel = 0.0;
-    int execution_mode = MODE_FULL;
+    ::execution_mode execution_mode = MODE_FULL;
     std::string compiler;
     std::string version;
     std::string date;
@@ -68,7 +69,7 @@ struct benchmark {
     benchmark_verification verification{};
     double clock_step = 0.0; // seconds per step of the suite's clock, measured by the run
     std::vector<std::string> warnings;
-    std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
+    std::vector<warning_kind> warning_kinds; // for each of warnings, in the same order
 };
 
 // The core count a run used, the reports' "Core count": the threads of its widest job, which

@@ -72,7 +72,10 @@ benchmark_status benchmark_set_cores(benchmark* object, int cores) {
 }
 
 benchmark_status benchmark_set_mode(benchmark* object, int mode) {
-    object->execution_mode = mode;
+    if (mode < 0 || mode >= EXECUTION_MODE_COUNT) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    object->execution_mode = static_cast<execution_mode>(mode);
     return STATUS_OK;
 }
 

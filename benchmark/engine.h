@@ -82,7 +82,7 @@ enum verification_verdict {
     VERIFICATION_FAILED = 2,
 };
 struct benchmark_verification {
-    int verdict;          // verification_verdict
+    verification_verdict verdict;
     int differing_pass;   // the first difference when failed: pass 0 to 2, otherwise -1
     int differing_kernel; // and kernel 1 to 24, otherwise 0
     // [build_variant][pass][kernel - 1]
@@ -127,6 +127,7 @@ using benchmark_ptr = std::unique_ptr<benchmark, benchmark_deleter>;
 
 benchmark_status benchmark_set_time(benchmark* object, double seconds);
 benchmark_status benchmark_set_cores(benchmark* object, int cores);
+// A value that names no execution_mode is STATUS_BAD_ARGUMENT and changes nothing.
 benchmark_status benchmark_set_mode(benchmark* object, int mode);
 // Stores a copy of the comment with every control character (bytes below 0x20 and 0x7F)
 // replaced by a space, so that a report never carries terminal control sequences or broken

@@ -19,14 +19,14 @@ void append_job(benchmark* object, job_type type, build_variant variant, int thr
 void benchmark_plan_jobs(benchmark* object) {
     const int cores = object->core_count;
     const double seconds = object->time_per_kernel;
-    const int mode = object->execution_mode;
+    const execution_mode mode = object->execution_mode;
 
     if (mode == MODE_MANUAL) {
         // A Manual job runs the reference (non-optimized) instance.
         append_job(object, JOB_MANUAL, VARIANT_NON_OPTIMIZED, cores, seconds);
         return;
     }
-    // Any other mode value plans like Full mode, plus the workstation job in its mode.
+    // Full and Workstation mode; the workstation job in Workstation mode only.
     for (build_variant variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
         append_job(object, JOB_SINGLE_CORE, variant, 1, seconds);
         if (cores > 4) {

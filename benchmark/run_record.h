@@ -9,6 +9,7 @@
 #include "platform/machine_facts.h"
 #include "platform/scheduler_facts.h"
 #include "records/run_settings.h"
+#include "records/warning_kinds.h"
 
 #include <optional>
 #include <string>
@@ -43,8 +44,8 @@ struct machine_record {
 
 // One job of a repetition: its own settings, its result block and what was measured around it.
 struct job_record {
-    int job_type = JOB_MANUAL;
-    int build_variant = VARIANT_NON_OPTIMIZED;
+    ::job_type job_type = JOB_MANUAL;
+    ::build_variant build_variant = VARIANT_NON_OPTIMIZED;
     int thread_count = 0;
     double time_per_kernel = 0.0; // seconds, 8 times the setting for a workstation job
     result_block block{};         // with its ratio, as the repetition's variants hold it
@@ -67,15 +68,15 @@ struct repetition_record {
     // positive, a time per kernel too short for the suite's clock, a machine whose speed
     // changed during a job.
     std::vector<std::string> warnings;
-    std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
+    std::vector<warning_kind> warning_kinds; // for each of warnings, in the same order
 
     bool operator==(const repetition_record&) const = default;
 };
 
 // The spread of every score over the repetitions of a repeated run.
 struct job_spread {
-    int job_type = JOB_MANUAL;
-    int build_variant = VARIANT_NON_OPTIMIZED;
+    ::job_type job_type = JOB_MANUAL;
+    ::build_variant build_variant = VARIANT_NON_OPTIMIZED;
     score_spread score;
 
     bool operator==(const job_spread&) const = default;
@@ -105,7 +106,7 @@ struct run_record {
     // Every warning as printed, after "morvanic-benchmark: warning: ": with --repeat each
     // after "repetition i/n: ".
     std::vector<std::string> warnings;
-    std::vector<int> warning_kinds; // a warning_kind for each of warnings, in the same order
+    std::vector<warning_kind> warning_kinds; // for each of warnings, in the same order
     // What the batch scheduler that started the program told it (Slurm's job, node, ...).
     std::optional<platform::scheduler_facts> scheduler;
     // --label: the operator's name for the machine, which the fleet report goes by; empty

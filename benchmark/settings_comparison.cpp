@@ -37,7 +37,6 @@ comparable_settings settings_of(const run_record& record) {
     settings.profile_feedback = record.program.profile_feedback;
     settings.execution_mode = record.used.execution_mode;
     settings.time_per_kernel = record.used.time_per_kernel;
-    settings.repetitions = static_cast<int>(record.repetitions.size());
     settings.thread_count = record.used.core_count;
     for (const job_record& job : record.median().jobs) {
         if (job.build_variant != VARIANT_NON_OPTIMIZED && job.job_type != JOB_MANUAL) {
@@ -90,8 +89,6 @@ std::vector<settings_difference> settings_differences(const comparable_settings&
            std::string(execution_mode_names[a.execution_mode]) + " plan", "ran");
     differ(compared_setting::time_per_kernel, "times per kernel", seconds_text(a.time_per_kernel),
            seconds_text(b.time_per_kernel), seconds_text(a.time_per_kernel) + " per kernel", "ran");
-    differ(compared_setting::repetitions, "repetitions", std::to_string(a.repetitions),
-           std::to_string(b.repetitions), counted(a.repetitions, "repetition"), "ran");
     differ(compared_setting::thread_count, "thread counts", std::to_string(a.thread_count),
            std::to_string(b.thread_count), counted(a.thread_count, "thread"), "ran");
     if (a.thread_count == b.thread_count && a.execution_mode == b.execution_mode) {

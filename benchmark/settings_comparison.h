@@ -8,7 +8,8 @@
 #include <vector>
 
 // What a run was built and run with, as far as it moves a score other than through the
-// machine's speed. Texts as the files hold them, not yet made safe to show.
+// machine's speed. Not the number of repetitions: more of them make a score surer, not
+// higher or lower. Texts as the files hold them, not yet made safe to show.
 struct comparable_settings {
     std::string architecture; // "x86-64", "aarch64"
     std::string version;
@@ -16,9 +17,8 @@ struct comparable_settings {
     std::string kernel_flags[BUILD_VARIANT_COUNT];
     std::string optimized_isa;
     bool profile_feedback = false; // the optimized instances built from a training run's counts
-    int execution_mode = MODE_FULL;
+    ::execution_mode execution_mode = MODE_FULL;
     double time_per_kernel = 0.0;
-    int repetitions = 1;
     int thread_count = 0;       // the widest job's threads
     std::string job_threads;    // every job with its threads, "Single core 1, Multi core 2"
     int logical_processors = 0; // of the machine, as the program saw them
@@ -39,7 +39,6 @@ enum class compared_setting {
     profile_feedback,
     mode,
     time_per_kernel,
-    repetitions,
     thread_count,
     job_threads,
     logical_processors,

@@ -5,6 +5,7 @@
 
 #include "benchmark/settings_comparison.h"
 #include "records/suite_shape.h"
+#include "records/warning_kinds.h"
 
 #include <limits>
 #include <string>
@@ -41,7 +42,7 @@ struct fleet_entry {
     std::string program_version;
     std::string verification;
     std::vector<std::string> warnings;
-    std::vector<int> warning_kinds; // a warning_kind for each of warnings
+    std::vector<warning_kind> warning_kinds; // for each of warnings
     // Who the machine is: one file per machine counts, and each is matched with its own past.
     std::string given_label; // --label as the run was given it; empty when not given
     std::string node;        // the Slurm node name; empty outside Slurm

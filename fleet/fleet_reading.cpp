@@ -4,10 +4,7 @@
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/guarded_files.h"
-#include "report/json_document.h"
 #include "report/results_file.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,39 +16,9 @@
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
 struct bad_file {
     std::string reason;
 };
-
-// The parts of a results file that the report does not use (every repetition in full, the
-// fingerprints) are dropped before the record is read: without its repetitions a file reads
-// as its median one.
-void drop_unused_parts(json& document) {
-    if (!document.is_object()) {
-        return;
-    }
-    document.erase("repetitions");
-    if (auto run = document.find("run"); run != document.end() && run->is_object()) {
-        if (auto check = run->find("verification"); check != run->end() && check->is_object()) {
-            check->erase("fingerprints");
-        }
-    }
-}
-
-// A key of the file that the run record does not hold: whatever is not a text of that name
-// counts as absent.
-std::string optional_text(const json& object, std::initializer_list<const char*> path) {
-    const json* value = &object;
-    for (const char* key : path) {
-        if (!value->is_object() || !value->contains(key)) {
-            return "";
-        }
-        value = &(*value)[key];
-    }
-    return value->is_string() ? value->get<std::string>() : "";
-}
 
 fleet_score score_of(double value, bool repeated, const score_spread& spread) {
     fleet_score score;
@@ -70,9 +37,9 @@ std::string operating_system_of(const platform::machine_facts& facts) {
                                         : facts.system_name + " " + facts.system_version;
 }
 
-// The adapter from what a results file holds to what the fleet report draws: the run record,
-// and where the run ran, which only the document says.
-fleet_entry entry_of(const run_record& record, const json& document, const std::string& file_name) {
+// The adapter from what a results file holds to what the fleet report draws.
+fleet_entry entry_of(const results_file_content& content, const std::string& file_name) {
+    const run_record& record = content.record;
     if (record.verification.verdict != VERIFICATION_PASSED) {
         throw bad_file{std::string("its verification did not pass (verdict \"") +
                        verification_verdict_names[record.verification.verdict] + "\")"};
@@ -95,8 +62,7 @@ fleet_entry entry_of(const run_record& record, const json& document, const std::
                              record.spread.overall_result);
     entry.optimized = score_of(shown.variants[VARIANT_OPTIMIZED].score, record.repeated,
                                record.spread.optimized_score);
-    const json& repetitions = document["run"]["repetitions"]; // the reader has checked it
-    entry.repetitions = repetitions.is_number_integer() ? repetitions.get<int>() : 1;
+    entry.repetitions = content.repetition_count;
     for (const job_record& job : shown.jobs) {
         fleet_job read;
         read.type = job_type_names[job.job_type];
@@ -183,7 +149,9 @@ std::optional<fleet_entry> read_entry(const named_file& file, std::string* reaso
                                       std::map<platform::file_identity, std::string>* names_read) {
     try {
         // Read as --compare reads: a regular file of bounded size, opened without waiting,
-        // that is one whole JSON document.
+        // that is one whole JSON document. Files of other programs are refused, and the
+        // parts the report does not use (every repetition in full, the fingerprints) are left
+        // unread: a file reads as its median repetition.
         std::string text;
         std::string problem;
         platform::file_identity identity;
@@ -197,24 +165,14 @@ std::optional<fleet_entry> read_entry(const named_file& file, std::string* reaso
                 throw bad_file{"the same file as \"" + first->second + "\""};
             }
         }
-        json document;
-        if (!parse_whole_json_document(text, &document, &problem)) {
+        const std::optional<results_file_content> content =
+            parse_results_file(text, {.this_program_only = true, .median_only = true}, &problem);
+        if (!content) {
             throw bad_file{problem};
         }
-        drop_unused_parts(document);
-        if (optional_text(document, {"program", "name"}) != "morvanic-benchmark") {
-            throw bad_file{"not a results file of morvanic-benchmark"};
-        }
-        std::optional<run_record> record = results_record_of(document, reason);
-        if (!record) {
-            return std::nullopt;
-        }
-        return entry_of(*record, document, file.name);
+        return entry_of(*content, file.name);
     } catch (const bad_file& bad) {
         *reason = bad.reason;
-        return std::nullopt;
-    } catch (const json::exception& unexpected) {
-        *reason = "a value that cannot be read (JSON error " + std::to_string(unexpected.id) + ")";
         return std::nullopt;
     }
 }

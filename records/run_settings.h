@@ -20,7 +20,7 @@ inline bool is_valid_time_per_kernel(double seconds) {
 // A run's settings. A run record holds them twice: as given (on the command line) and as
 // used (as the reports print them).
 struct run_settings {
-    int execution_mode = MODE_FULL;
+    ::execution_mode execution_mode = MODE_FULL;
     double time_per_kernel = DEFAULT_TIME_PER_KERNEL; // seconds; a workstation job runs 8 times it
     // Given: -j, 0 for all logical processors. Used: the threads of the widest job, the
     // reports' "Core count".

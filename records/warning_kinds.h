@@ -17,8 +17,8 @@ constexpr int WARNING_KIND_COUNT = 5;
 extern const char* const warning_kind_names[WARNING_KIND_COUNT];
 
 // The kind named, WARNING_OTHER for a name this program does not know.
-int warning_kind_named(const std::string& name);
+warning_kind warning_kind_named(const std::string& name);
 
 // The kind of a warning from its text, for files written before kinds were recorded: the
 // words version 3.0.0 used for each kind, WARNING_OTHER for anything else.
-int warning_kind_of_text(const std::string& text);
+warning_kind warning_kind_of_text(const std::string& text);

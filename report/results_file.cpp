@@ -19,12 +19,17 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
 // Keys in the order the schema lists them, for a reader who looks at the file.
 using json = nlohmann::ordered_json;
+
+// The name a document gives the program that wrote it.
+constexpr const char* PROGRAM_NAME = "morvanic-benchmark";
 
 const char* const variant_keys[BUILD_VARIANT_COUNT] = {"non_optimized", "optimized"};
 
@@ -73,19 +78,22 @@ class json_writer {
         node_[key] = values;
     }
     // The kind of each warning, by name.
-    void warning_kinds(const std::string& key, const std::vector<int>& kinds) {
+    void warning_kinds(const std::string& key, const std::vector<warning_kind>& kinds) {
         json names = json::array();
-        for (int kind : kinds) {
+        for (warning_kind kind : kinds) {
             names.push_back(warning_kind_names[kind]);
         }
         node_[key] = std::move(names);
     }
-    void name(const std::string& key, int value, const char* const* names, int,
+    template <typename Enum>
+    void name(const std::string& key, Enum value, const char* const* names, int,
               presence = optional_key) {
         node_[key] = names[value];
     }
     // A value derived from others: written for the file's readers, not read back.
     void derived(const std::string& key, json value) { node_[key] = std::move(value); }
+    // A text by which a reader tells what the document is.
+    void identity(const std::string& key, const std::string& value) { node_[key] = value; }
     // Numbers that are left out when they are not known.
     void numbers_if(const std::string& key, const double* values, int count, bool known) {
         if (known) {
@@ -237,7 +245,7 @@ class json_reader {
         }
     }
     // A kind this program does not know (one a later version added) reads as "other".
-    void warning_kinds(const std::string& key, std::vector<int>& kinds) {
+    void warning_kinds(const std::string& key, std::vector<warning_kind>& kinds) {
         std::vector<std::string> names;
         texts(key, names);
         kinds.clear();
@@ -245,13 +253,15 @@ class json_reader {
             kinds.push_back(warning_kind_named(name));
         }
     }
-    void name(const std::string& key, int& value, const char* const* names, int count,
+    // The value is the index of its name.
+    template <typename Enum>
+    void name(const std::string& key, Enum& value, const char* const* names, int count,
               presence need = optional_key) {
         if (const json* found = find(key, need)) {
             const std::string text = text_of(*found, where(key));
             for (int i = 0; i < count; ++i) {
                 if (text == names[i]) {
-                    value = i;
+                    value = static_cast<Enum>(i);
                     return;
                 }
             }
@@ -259,6 +269,12 @@ class json_reader {
         }
     }
     void derived(const std::string&, const json&) {}
+    // Never refused: whatever is not a text (or is missing) reads as the empty text, and the
+    // reader that asked says what the document is not.
+    void identity(const std::string& key, std::string& value) {
+        const json* found = find(key, optional_key);
+        value = found != nullptr && found->is_string() ? found->get<std::string>() : "";
+    }
     void numbers_if(const std::string& key, double* values, int count, bool& known) {
         const json* found = find(key, optional_key);
         known = found != nullptr;
@@ -382,11 +398,13 @@ class json_reader {
 // at its top level, and counts the record keeps as list sizes.
 struct document_extras {
     int schema_version = RESULTS_SCHEMA_VERSION;
+    std::string program_name = PROGRAM_NAME;
     repetition_record top;
     int repetition_count = 1;
     int median_from_one = 1;
     bool has_repetitions = false;
     bool has_spread = false;
+    bool median_only = false; // reading: leave every repetition in full and the fingerprints
 };
 
 // "Maximum" and the like as lower-case keys.
@@ -537,17 +555,29 @@ void run_fields(Io& io, Record& record, Extras& extras) {
     io.object("verification", required_key, [&](auto& verification) {
         verification.name("verdict", record.verification.verdict, verification_verdict_names,
                           VERIFICATION_VERDICT_COUNT, required_key);
-        verification.object("fingerprints", optional_key, [&](auto& fingerprints) {
-            for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
-                fingerprints.hex_list(variant_keys[variant],
-                                      &record.verification.fingerprints[variant][0][0],
-                                      PASS_COUNT * KERNEL_COUNT);
-            }
-        });
+        if (!extras.median_only) {
+            verification.object("fingerprints", optional_key, [&](auto& fingerprints) {
+                for (int variant = 0; variant < BUILD_VARIANT_COUNT; ++variant) {
+                    fingerprints.hex_list(variant_keys[variant],
+                                          &record.verification.fingerprints[variant][0][0],
+                                          PASS_COUNT * KERNEL_COUNT);
+                }
+            });
+        }
     });
     io.texts("warnings", record.warnings);
     io.warning_kinds("warning_kinds", record.warning_kinds);
     scheduler_object(io, record);
+}
+
+// The object that names the program which wrote the document, its name first: a reader that
+// takes only this program's files looks at the name before anything else.
+template <typename Io, typename Name, typename Fields>
+void program_object(Io& io, presence need, Name& name, Fields&& fields) {
+    io.object("program", need, [&](auto& program) {
+        program.identity("name", name);
+        fields(program);
+    });
 }
 
 template <typename Io, typename Record, typename Extras>
@@ -557,8 +587,7 @@ void document_fields(Io& io, Record& record, Extras& extras) {
     }
     io.integer("schema_version", extras.schema_version, required_key);
     io.derived("schema_note", "Readers ignore keys they do not know; see docs/results-json.md.");
-    io.object("program", required_key, [&](auto& program) {
-        program.derived("name", "morvanic-benchmark");
+    program_object(io, required_key, extras.program_name, [&](auto& program) {
         program.text("version", record.program.version, required_key);
         program.text("compiler", record.program.compiler);
         program.object("kernel_flags", optional_key, [&](auto& flags) {
@@ -575,14 +604,16 @@ void document_fields(Io& io, Record& record, Extras& extras) {
               [&](auto& machine) { machine_fields(machine, record.machine); });
     io.object("run", required_key, [&](auto& run) { run_fields(run, record, extras); });
     results_fields(io, extras.top, record.program);
-    io.list_if("repetitions", record.repetitions, extras.has_repetitions,
-               [&](auto& entry, auto& repetition, int index) {
-                   entry.derived("repetition", index + 1);
-                   entry.text("date", repetition.date);
-                   entry.texts("warnings", repetition.warnings);
-                   entry.warning_kinds("warning_kinds", repetition.warning_kinds);
-                   results_fields(entry, repetition, record.program);
-               });
+    if (!extras.median_only) {
+        io.list_if("repetitions", record.repetitions, extras.has_repetitions,
+                   [&](auto& entry, auto& repetition, int index) {
+                       entry.derived("repetition", index + 1);
+                       entry.text("date", repetition.date);
+                       entry.texts("warnings", repetition.warnings);
+                       entry.warning_kinds("warning_kinds", repetition.warning_kinds);
+                       results_fields(entry, repetition, record.program);
+                   });
+    }
     io.object_if("spread", extras.has_spread, [&](auto& spread) {
         spread.object("overall_result", required_key,
                       [&](auto& score) { spread_fields(score, record.spread.overall_result); });
@@ -611,7 +642,8 @@ void settle_repetition(repetition_record* repetition) {
 
 // Files written before warnings had kinds (or by a tool that left them out) give each
 // warning the kind its words name.
-void settle_warning_kinds(const std::vector<std::string>& warnings, std::vector<int>* kinds) {
+void settle_warning_kinds(const std::vector<std::string>& warnings,
+                          std::vector<warning_kind>* kinds) {
     if (kinds->size() == warnings.size()) {
         return;
     }
@@ -621,11 +653,25 @@ void settle_warning_kinds(const std::vector<std::string>& warnings, std::vector<
     }
 }
 
-run_record record_of_document(const json& document) {
-    run_record record;
+// The program.name of a document; empty when it has none as a text.
+std::string program_name_of(const json& document) {
+    std::string name;
+    json_reader reader(document, "");
+    program_object(reader, optional_key, name, [](auto&) {});
+    return name;
+}
+
+results_file_content content_of_document(const json& document, const results_reading& how) {
+    if (how.this_program_only && program_name_of(document) != PROGRAM_NAME) {
+        throw bad_key{std::string("not a results file of ") + PROGRAM_NAME};
+    }
+    results_file_content content;
+    run_record& record = content.record;
     document_extras extras;
+    extras.median_only = how.median_only;
     json_reader reader(document, "");
     document_fields(reader, record, extras);
+    content.repetition_count = extras.repetition_count;
 
     // A file with the spread but without its repetitions (a tool's own) still counts as
     // repeated: its top-level results stand for the median repetition.
@@ -653,7 +699,23 @@ run_record record_of_document(const json& document) {
         record.verification.differing_pass = -1; // as a passed check leaves them
         record.verification.differing_kernel = 0;
     }
-    return record;
+    return content;
+}
+
+// The content of a document, or nothing with *error set.
+std::optional<results_file_content>
+results_content_of(const json& document, const results_reading& how, std::string* error) {
+    try {
+        return content_of_document(document, how);
+    } catch (const bad_key& bad) {
+        *error = bad.what;
+        return std::nullopt;
+    } catch (const json::exception& unexpected) {
+        // Every value is checked for its kind before it is taken; should one slip through,
+        // the file is refused, not the program ended.
+        *error = "a value that cannot be read (JSON error " + std::to_string(unexpected.id) + ")";
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -679,26 +741,21 @@ void write_results_json(const run_record& record, std::FILE* out) {
 
 const record_writer results_file_writer{output_mode::binary, write_results_json};
 
-std::optional<run_record> parse_results_json(const std::string& text, std::string* error) {
+std::optional<results_file_content>
+parse_results_file(const std::string& text, const results_reading& how, std::string* error) {
     json document;
     if (!parse_whole_json_document(text, &document, error)) {
         return std::nullopt;
     }
-    return results_record_of(document, error);
+    return results_content_of(document, how, error);
 }
 
-std::optional<run_record> results_record_of(const json& document, std::string* error) {
-    try {
-        return record_of_document(document);
-    } catch (const bad_key& bad) {
-        *error = bad.what;
-        return std::nullopt;
-    } catch (const json::exception& unexpected) {
-        // Every value is checked for its kind before it is taken; should one slip through,
-        // the file is refused, not the program ended.
-        *error = "a value that cannot be read (JSON error " + std::to_string(unexpected.id) + ")";
+std::optional<run_record> parse_results_json(const std::string& text, std::string* error) {
+    std::optional<results_file_content> content = parse_results_file(text, {}, error);
+    if (!content) {
         return std::nullopt;
     }
+    return std::move(content->record);
 }
 
 std::optional<run_record> read_results_file(const std::string& file_name, std::string* error) {

@@ -5,8 +5,6 @@
 
 #include "report/record_writer.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -47,7 +45,27 @@ extern const record_writer results_file_writer;
 // visible_text.
 std::optional<run_record> parse_results_json(const std::string& text, std::string* error);
 std::optional<run_record> read_results_file(const std::string& file_name, std::string* error);
-// The same for a document already parsed (a reader that also wants keys the record does not
-// hold parses the file once).
-std::optional<run_record> results_record_of(const nlohmann::ordered_json& document,
-                                            std::string* error);
+
+// How much of a results file a reader takes.
+struct results_reading {
+    // Only files of this program: a document whose program.name is not "morvanic-benchmark"
+    // is refused as "not a results file of morvanic-benchmark" before anything else in it is
+    // read, so a file of another tool is named as such whatever else it lacks.
+    bool this_program_only = false;
+    // The file as its median repetition: every repetition in full and the fingerprints of the
+    // cross-check are neither read nor checked, and the record holds one repetition.
+    bool median_only = false;
+};
+
+// A results file as a reader takes it: the record of its run and what the file says beside
+// the record.
+struct results_file_content {
+    run_record record;
+    // run.repetitions: the repetitions the run made, whether or not the record holds them all.
+    int repetition_count = 1;
+};
+
+// Parses text as one results document and reads it as how asks; fails as parse_results_json
+// does.
+std::optional<results_file_content>
+parse_results_file(const std::string& text, const results_reading& how, std::string* error);

@@ -118,13 +118,22 @@ TEST(BenchmarkObject, SetTimeRefusesWhatWouldNeverEnd) {
     }
 }
 
-TEST(BenchmarkObject, SetModeAndCallbackStoreWhatTheyAreGiven) {
+// A mode is stored only when it names one: the plan, the echo and the reports look its name up
+// by the value.
+TEST(BenchmarkObject, SetModeStoresAModeAndRefusesAnyOtherValue) {
     benchmark_ptr object = create();
-    EXPECT_EQ(benchmark_set_mode(object.get(), MODE_WORKSTATION), STATUS_OK);
-    EXPECT_EQ(object->execution_mode, MODE_WORKSTATION);
-    EXPECT_EQ(benchmark_set_mode(object.get(), 7), STATUS_OK);
-    EXPECT_EQ(object->execution_mode, 7);
+    for (int mode : {MODE_MANUAL, MODE_FULL, MODE_WORKSTATION}) {
+        EXPECT_EQ(benchmark_set_mode(object.get(), mode), STATUS_OK);
+        EXPECT_EQ(object->execution_mode, mode);
+    }
+    for (int bad : {-1, EXECUTION_MODE_COUNT, 7}) {
+        EXPECT_EQ(benchmark_set_mode(object.get(), bad), STATUS_BAD_ARGUMENT) << bad;
+        EXPECT_EQ(object->execution_mode, MODE_WORKSTATION) << "the previous mode stays";
+    }
+}
 
+TEST(BenchmarkObject, SetCallbackStoresWhatItIsGiven) {
+    benchmark_ptr object = create();
     int marker = 0;
     auto function = [](void*, int, const char*) {};
     progress_callback callback{&marker, function};

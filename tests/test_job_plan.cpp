@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& out, const planned& job) {
                << job.time_per_kernel << "}";
 }
 
-std::vector<planned> plan(int mode, int cores, double seconds) {
+std::vector<planned> plan(execution_mode mode, int cores, double seconds) {
     benchmark object{};
     object.execution_mode = mode;
     object.core_count = cores;
@@ -42,7 +42,7 @@ constexpr int O = VARIANT_OPTIMIZED;
 
 struct plan_case {
     const char* name;
-    int mode;
+    execution_mode mode;
     int cores;
     std::vector<planned> expected;
 };
@@ -105,14 +105,6 @@ TEST(JobPlan, EveryModeAndCoreCount) {
           {JOB_QUAD_CORE, O, 4, 0.5},
           {JOB_MULTI_CORE, O, 8, 0.5},
           {JOB_WORKSTATION, O, 8, 4.0}}},
-        // A mode outside the three plans like Full mode.
-        {"mode 7, 4 cores",
-         7,
-         4,
-         {{JOB_SINGLE_CORE, N, 1, 0.5},
-          {JOB_MULTI_CORE, N, 4, 0.5},
-          {JOB_SINGLE_CORE, O, 1, 0.5},
-          {JOB_MULTI_CORE, O, 4, 0.5}}},
     };
     for (const plan_case& c : cases) {
         EXPECT_EQ(plan(c.mode, c.cores, 0.5), c.expected) << c.name;

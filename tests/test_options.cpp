@@ -1,6 +1,7 @@
 // Command-line parsing: whole-argument matching, override order, the stop at the first argument
 // that is no option, bad values.
 
+#include "app/commands.h"
 #include "app/option_table.h"
 #include "app/options.h"
 #include "platform/file_system.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -388,6 +390,14 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
             }
         }
         EXPECT_EQ(changed, c.changes) << c.name;
+        // An action without its command would end as bad input with no message.
+        const auto has_command = [&](parse_action action) {
+            return std::count_if(
+                       command_rows.begin(), command_rows.end(),
+                       [&](const command_row& command) { return command.action == action; }) == 1;
+        };
+        EXPECT_TRUE(has_command(parsed.action)) << c.name << " asks for an action of no command";
+        EXPECT_TRUE(has_command(reference.action)) << c.name;
     }
     for (const option_row& row : option_rows) {
         EXPECT_TRUE(tested.count(row.name)) << row.name << " has no case here";

@@ -23,7 +23,7 @@ double filed_rate(int type, int variant) {
 }
 
 // An object whose planned jobs have filed their blocks as the run loop would.
-std::unique_ptr<benchmark> filed_object(int mode, int cores) {
+std::unique_ptr<benchmark> filed_object(execution_mode mode, int cores) {
     auto object = std::make_unique<benchmark>();
     object->execution_mode = mode;
     object->core_count = cores;
@@ -43,7 +43,7 @@ std::unique_ptr<benchmark> filed_object(int mode, int cores) {
 
 struct plan_case {
     const char* name;
-    int mode;
+    execution_mode mode;
     int cores;
     int valid[JOB_TYPE_COUNT];        // non-optimized blocks after the snapshot, by job_type
     bool substituted[JOB_TYPE_COUNT]; // copies of the single-core block

@@ -141,11 +141,11 @@ repetition_record full_repetition(double scale, const char* date) {
     repetition_record repetition;
     repetition.date = date;
     const struct {
-        int type;
+        job_type type;
         int threads;
         double factor;
     } plan[] = {{JOB_SINGLE_CORE, 1, 1.0}, {JOB_QUAD_CORE, 4, 3.7}, {JOB_MULTI_CORE, 8, 6.9}};
-    for (int variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
+    for (build_variant variant : {VARIANT_NON_OPTIMIZED, VARIANT_OPTIMIZED}) {
         for (const auto& job : plan) {
             job_record record{job.type,    variant,
                               job.threads, 0.5,
@@ -261,8 +261,9 @@ TEST(ResultsFile, WarningKindsAreReadFromTheFileAndFromTheWordsOfOlderFiles) {
         "each): the kernel runs are timed too coarsely for exact rates",
         "Manual | Non optimized: the rate of kernels 3 and 7 is not finite and positive",
         "a warning of a later version"};
-    const std::vector<int> kinds = {WARNING_CONTENTION, WARNING_SPEED_CHANGE, WARNING_SHORT_TIME,
-                                    WARNING_RATE_NOT_FINITE, WARNING_OTHER};
+    const std::vector<warning_kind> kinds = {WARNING_CONTENTION, WARNING_SPEED_CHANGE,
+                                             WARNING_SHORT_TIME, WARNING_RATE_NOT_FINITE,
+                                             WARNING_OTHER};
     record.warnings = record.repetitions[0].warnings = texts;
     record.warning_kinds = record.repetitions[0].warning_kinds = kinds;
     nlohmann::json document = nlohmann::json::parse(results_json_text(record));
@@ -329,6 +330,102 @@ TEST(ResultsFile, AFileThatNamesWhatThisProgramDoesNotKnowIsBadInput) {
         EXPECT_FALSE(parse_results_json(changed, &error).has_value()) << c.to;
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A reader of this program's files (the fleet report) goes by program.name before anything
+// else in the document; --compare reads any file that holds the keys it needs.
+TEST(ResultsFile, AReaderOfThisProgramsFilesGoesByTheProgramsNameFirst) {
+    const auto written = nlohmann::ordered_json::parse(results_json_text(full_record(false)));
+    ASSERT_EQ(written["program"]["name"], "morvanic-benchmark");
+    const results_reading fleet{.this_program_only = true};
+    const char* const refused = "not a results file of morvanic-benchmark";
+    const struct {
+        const char* what;
+        nlohmann::ordered_json document;
+        std::string whole_reading_error; // empty: --compare's reading takes it
+    } cases[] = {
+        {"another name",
+         [&] {
+             auto d = written;
+             d["program"]["name"] = "other-tool";
+             return d;
+         }(),
+         ""},
+        {"no name",
+         [&] {
+             auto d = written;
+             d["program"].erase("name");
+             return d;
+         }(),
+         ""},
+        {"a name that is no text",
+         [&] {
+             auto d = written;
+             d["program"]["name"] = 1;
+             return d;
+         }(),
+         ""},
+        {"no program",
+         [&] {
+             auto d = written;
+             d.erase("program");
+             return d;
+         }(),
+         "missing key \"program\""},
+        {"another schema and name",
+         [&] {
+             auto d = written;
+             d["schema_version"] = 2;
+             d["program"]["name"] = "other-tool";
+             return d;
+         }(),
+         "schema version 2, but this program reads version 1"},
+        {"a list", nlohmann::ordered_json::array({1, 2}), "missing key \"schema_version\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(parse_results_file(c.document.dump(), fleet, &error).has_value());
+        EXPECT_EQ(error, refused);
+        error.clear();
+        const bool read = parse_results_file(c.document.dump(), {}, &error).has_value();
+        EXPECT_EQ(read, c.whole_reading_error.empty());
+        EXPECT_EQ(error, c.whole_reading_error);
+    }
+    std::string error;
+    EXPECT_TRUE(parse_results_file(written.dump(), fleet, &error).has_value()) << error;
+}
+
+// The fleet report reads a file as its median repetition: the repetitions in full and the
+// fingerprints are not read, so they cannot refuse it; the count of repetitions is the file's.
+TEST(ResultsFile, AFileReadAsItsMedianRepetitionKeepsTheRunsRepetitionCount) {
+    const run_record record = full_record(true);
+    auto document = nlohmann::ordered_json::parse(results_json_text(record));
+    ASSERT_EQ(document["run"]["repetitions"], 3);
+    std::string error;
+    document["repetitions"][1]["jobs"][0]["score"] = "broken";
+    EXPECT_FALSE(parse_results_file(document.dump(), {}, &error).has_value());
+    EXPECT_EQ(error, "key \"repetitions[1].jobs[0].score\" is not a number");
+    document["run"]["verification"]["fingerprints"]["optimized"][0] = "not hex";
+    EXPECT_FALSE(parse_results_file(document.dump(), {}, &error).has_value());
+    EXPECT_EQ(error, "key \"run.verification.fingerprints.optimized[0]\" is not 16 hex digits");
+
+    const std::optional<results_file_content> median =
+        parse_results_file(document.dump(), {.median_only = true}, &error);
+    ASSERT_TRUE(median.has_value()) << error;
+    EXPECT_EQ(median->repetition_count, 3);
+    ASSERT_EQ(median->record.repetitions.size(), 1u);
+    EXPECT_EQ(median->record.median().jobs, record.median().jobs);
+    EXPECT_TRUE(median->record.repeated); // the spread stands for the repetitions
+    EXPECT_EQ(median->record.spread, record.spread);
+
+    // The count is run.repetitions as the file says, within its range.
+    document["run"]["repetitions"] = 7;
+    EXPECT_EQ(parse_results_file(document.dump(), {.median_only = true}, &error)->repetition_count,
+              7);
+    document["run"].erase("repetitions");
+    EXPECT_FALSE(parse_results_file(document.dump(), {.median_only = true}, &error).has_value());
+    EXPECT_EQ(error, "missing key \"run.repetitions\"");
 }
 
 // A program from before profile feedback wrote neither key, and had none: its files read as

@@ -98,7 +98,7 @@ void reset_counters(int starts_allowed) {
 }
 
 // An object with the given settings, as the front end would configure it.
-benchmark configured(int mode, int cores, double seconds) {
+benchmark configured(execution_mode mode, int cores, double seconds) {
     benchmark object{};
     object.execution_mode = mode;
     object.core_count = cores;
@@ -115,7 +115,7 @@ class run_loop_test : public ::testing::Test {
     }
 
     // A configured object that runs in this test's environment.
-    benchmark configured(int mode, int cores, double seconds) const {
+    benchmark configured(execution_mode mode, int cores, double seconds) const {
         benchmark object = ::configured(mode, cores, seconds);
         environment.install(object);
         return object;
