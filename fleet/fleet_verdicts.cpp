@@ -14,12 +14,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string ratio_words(double ratio) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", ratio);
-    return text;
-}
-
 std::string threshold_words(double threshold) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", threshold);
@@ -140,7 +134,7 @@ struct judging {
             asked_below && machine.differences.empty() && !(machine.ratio >= rules.fail_below);
         if (below) {
             machine.reasons.push_back(std::isfinite(machine.ratio)
-                                          ? "ratio " + ratio_words(machine.ratio) + " below " +
+                                          ? "ratio " + ratio_text(machine.ratio) + " below " +
                                                 threshold_words(rules.fail_below)
                                           : "no " + std::string(measure) + " to compare");
         }
@@ -157,7 +151,7 @@ struct judging {
                              !(previous.ratio >= rules.fail_below_previous);
             if (below_previous) {
                 machine.reasons.push_back(std::isfinite(previous.ratio)
-                                              ? "ratio " + ratio_words(previous.ratio) +
+                                              ? "ratio " + ratio_text(previous.ratio) +
                                                     " to its earlier result, below " +
                                                     threshold_words(rules.fail_below_previous)
                                               : "no " + std::string(measure) +
