@@ -2,12 +2,13 @@
 # A real Slurm cluster of three emulated nodes (n1, n2, n3) on this one machine, for trying
 # fleet runs and for the tests: munged, slurmctld and three slurmd, started without systemd.
 #
-#   local-cluster.sh start|stop|status
+#   local-cluster.sh start|stop|status|strays
 #
 # Everything lives in one scratch directory (default /tmp/morvanic-cluster, or
 # $MORVANIC_CLUSTER_DIR): the configuration, which the daemons and the clients find through
 # SLURM_CONF (/etc/slurm is never read or written), a munge key and socket of its own, state,
-# spool, logs and the process id of every daemon started. stop ends exactly those processes.
+# spool, logs and the process id of every daemon started. stop ends exactly those processes
+# and the processes of the cluster's jobs (strays lists any that are left).
 # The ports are fixed but unusual ($MORVANIC_CLUSTER_PORT, default 46810, for slurmctld; the
 # next three for the nodes), so a second cluster needs another directory and port.
 #
@@ -45,6 +46,24 @@ running_pid() {
     pid=$(cat "$file")
     kill -0 "$pid" 2>/dev/null || return 1
     echo "$pid"
+}
+
+# The processes of this cluster's jobs: the step daemons its nodes started and the tasks they
+# run, found by the configuration they inherited (SLURM_CONF of this cluster) and, for a task,
+# its job. A node stopped in the middle of a job step leaves them running on their own.
+job_processes() {
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" != $$ ] || continue
+        # Kernel threads and processes that end meanwhile have no environment to read.
+        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "SLURM_CONF=$conf" || continue
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = slurmstepd ] ||
+            tr '\0' '\n' 2>/dev/null <"$environ" | grep -q '^SLURM_JOB_ID='; then
+            echo "$pid"
+        fi
+    done
 }
 
 idle_nodes() {
@@ -176,9 +195,14 @@ start_cluster() {
     echo "export SLURM_CONF=$conf"
 }
 
-# Ends exactly the recorded processes, nodes first, and waits until they are gone.
+# Ends exactly the recorded processes, nodes first, and the processes of the cluster's jobs,
+# and waits until they are gone.
 stop_cluster() {
     local daemon pid stopped=()
+    for pid in $(job_processes); do
+        kill "$pid" 2>/dev/null || true
+        stopped+=("$pid")
+    done
     for daemon in "${nodes[@]/#/slurmd-}" slurmctld munged; do
         if pid=$(running_pid "$daemon"); then
             kill "$pid" 2>/dev/null || true
@@ -191,7 +215,12 @@ stop_cluster() {
             kill -KILL "$pid" 2>/dev/null || true
         fi
     done
-    say "stopped ${#stopped[@]} daemon(s) of $dir"
+    say "stopped ${#stopped[@]} daemon(s) and job process(es) of $dir"
+}
+
+# Lists the processes of the cluster's jobs that are still running (after stop: none).
+strays_cluster() {
+    job_processes
 }
 
 status_cluster() {
@@ -207,8 +236,9 @@ case "${1:-}" in
 start) start_cluster ;;
 stop) stop_cluster ;;
 status) status_cluster ;;
+strays) strays_cluster ;;
 *)
-    echo "usage: $0 start|stop|status   (directory: \$MORVANIC_CLUSTER_DIR, default /tmp/morvanic-cluster)" >&2
+    echo "usage: $0 start|stop|status|strays   (directory: \$MORVANIC_CLUSTER_DIR, default /tmp/morvanic-cluster)" >&2
     exit 2
     ;;
 esac

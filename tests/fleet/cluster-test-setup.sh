@@ -1,6 +1,7 @@
 # Sourced by the tests that run on the local Slurm cluster: skips without the tools, makes a
 # scratch directory ($work, the current directory afterwards), starts the cluster there on
-# the port given and stops it (exactly its recorded daemons) however the test ends.
+# the port given and stops it (exactly its recorded daemons and its jobs' processes) however
+# the test ends, and fails when any process of its jobs is left.
 #
 #   source cluster-test-setup.sh <morvanic-benchmark> <source directory> <port>
 #
@@ -35,6 +36,12 @@ export MORVANIC_CLUSTER_PORT=$3
 finish() {
     status=$?
     "$cluster" stop || status=1
+    # Nothing the cluster's jobs started may outlive it.
+    strays=$("$cluster" strays)
+    if [ -n "$strays" ]; then
+        echo "FAILED: processes of the cluster's jobs still running after stop:" $strays
+        status=1
+    fi
     if [ "$status" -ne 0 ]; then
         echo "--- kept for a look: $work"
     else
