@@ -150,12 +150,11 @@ struct judging {
             below_previous = asked_previous && !previous_differs &&
                              !(previous.ratio >= rules.fail_below_previous);
             if (below_previous) {
-                machine.reasons.push_back(std::isfinite(previous.ratio)
-                                              ? "ratio " + ratio_text(previous.ratio) +
-                                                    " to its earlier result, below " +
-                                                    threshold_words(rules.fail_below_previous)
-                                              : "no " + std::string(measure) +
-                                                    " to compare with its earlier result");
+                machine.reasons.push_back(
+                    std::isfinite(previous.ratio)
+                        ? "ratio " + ratio_text(previous.ratio) + " to its earlier result, below " +
+                              threshold_words(rules.fail_below_previous)
+                        : "no " + std::string(measure) + " to compare with its earlier result");
             }
         } else if (rules.previous_given) {
             machine.reasons.push_back("no earlier result of this machine");
