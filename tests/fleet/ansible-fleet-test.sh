@@ -12,14 +12,7 @@ set -euo pipefail
 program=$(realpath "$1")
 source_dir=$(realpath "$2")
 
-skip() {
-    if [ "${CI:-}" = "true" ]; then
-        echo "FAILED: $* (required in CI; scripts/setup.sh --fleet installs it)"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
+source "$source_dir/tests/fleet/skip-without-tools.sh"
 command -v ansible-playbook >/dev/null || skip "ansible-playbook (ansible-core) is not installed"
 python3 -c 'import jsonschema' 2>/dev/null || skip "python3-jsonschema is not installed"
 

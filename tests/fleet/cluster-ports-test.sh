@@ -10,14 +10,7 @@ set -euo pipefail
 source_dir=$(realpath "$2")
 cluster=$source_dir/scripts/fleet/local-cluster.sh
 
-skip() {
-    if [ "${CI:-}" = "true" ]; then
-        echo "FAILED: $* (required in CI; scripts/setup.sh --fleet installs it)"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
+source "$source_dir/tests/fleet/skip-without-tools.sh"
 for tool in slurmctld slurmd sinfo munged ss python3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done

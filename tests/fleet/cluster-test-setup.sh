@@ -13,14 +13,7 @@ cluster=$source_dir/scripts/fleet/local-cluster.sh
 sbatch_script=$source_dir/scripts/fleet/benchmark-nodes.sbatch
 schema=$source_dir/docs/results-json.schema.json
 
-skip() {
-    if [ "${CI:-}" = "true" ]; then
-        echo "FAILED: $* (required in CI; scripts/setup.sh --fleet installs it)"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
+source "$source_dir/tests/fleet/skip-without-tools.sh"
 for tool in slurmctld slurmd sbatch munged ss python3; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
