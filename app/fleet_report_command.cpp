@@ -176,6 +176,17 @@ std::optional<std::vector<std::string>> report_outputs(const fleet_request& requ
                 return std::nullopt;
             }
         }
+        // The lock is held while the three are written: a verdict file by its name would be
+        // replaced under the lock, and the lock lost for every other writer.
+        const std::string lock_file = report_lock_file_name(request.report_name.c_str());
+        if (platform::same_directory_entry(lock_file, request.verdict_file)) {
+            print_text(err,
+                       "morvanic-benchmark: the reports' lock file \"%s\" and the verdict file "
+                       "\"%s\" are the same file; give them different names\n",
+                       shown_text(lock_file).c_str(), shown_text(request.verdict_file).c_str());
+            *refused = EXIT_STATUS_BAD_INPUT;
+            return std::nullopt;
+        }
         outputs.push_back(request.verdict_file);
     }
     // The pair is checked as a run's pair is, Windows device names and its lock file included;
@@ -296,6 +307,10 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
         usable_entries(previous_files, err, unusable_previous, previous_reader);
 
     const fleet_summary summary = summarize_fleet(entries, settings, unusable, previous);
+    for (const unusable_file& file : summary.verdicts.previous_left_out) {
+        print_text(err, "morvanic-benchmark: warning: left out \"%s\": %s\n",
+                   shown_text(file.file_name).c_str(), shown_text(file.reason).c_str());
+    }
     return write_fleet_report(request, *outputs, summary, out, err);
 }
 

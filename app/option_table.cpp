@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/processor_features.h"
 #include "records/run_settings.h"
+#include "records/visible_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -193,13 +194,13 @@ const option_row table[] = {
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
          // A name that scripts match and tables align: refused rather than altered.
+         // A label is shown as it is only when it is valid UTF-8 without a character a
+         // terminal acts on (C0 and C1 controls, DEL, bidirectional overrides, line
+         // separators): anything else would be stored or shown altered.
          const std::string_view label(v[0]);
-         const bool has_control = std::any_of(label.begin(), label.end(), [](char c) {
-             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-         });
-         if (label.empty() || label.size() > MAX_LABEL_BYTES || has_control) {
+         if (label.empty() || label.size() > MAX_LABEL_BYTES || visible_text(label) != label) {
              return "option --label needs 1 to " + std::to_string(MAX_LABEL_BYTES) +
-                    " bytes without control characters";
+                    " bytes of UTF-8 without control characters";
          }
          outcome.params.label = v[0];
          return {};
@@ -220,7 +221,8 @@ const option_row table[] = {
      .values_text = "results files or directories",
      .store = [](values v, parse_outcome& outcome) -> std::string {
          outcome.action = parse_action::fleet_report;
-         outcome.report_inputs.assign(v.begin(), v.end());
+         // Given again, it adds to the list, as one --report with all the files would.
+         outcome.report_inputs.insert(outcome.report_inputs.end(), v.begin(), v.end());
          return {};
      }},
     {.name = "--baseline",
@@ -268,7 +270,7 @@ const option_row table[] = {
      .value_count = VALUES_UP_TO_NEXT_OPTION,
      .values_text = "results files or directories",
      .store = [](values v, parse_outcome& outcome) -> std::string {
-         outcome.previous_inputs.assign(v.begin(), v.end());
+         outcome.previous_inputs.insert(outcome.previous_inputs.end(), v.begin(), v.end());
          return {};
      },
      .only_with = "--report"},
@@ -284,7 +286,8 @@ const option_row table[] = {
          outcome.fail_below_previous = ratio;
          return {};
      },
-     .only_with = "--report"},
+     // Without earlier results every machine would pass it unjudged.
+     .only_with = "--previous"},
     {.name = "--verdict",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {

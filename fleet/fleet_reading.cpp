@@ -1,9 +1,11 @@
 #include "fleet/fleet_reading.h"
 
 #include "benchmark/run_record.h"
+#include "fleet/start_time.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/guarded_files.h"
+#include "records/visible_text.h"
 #include "report/results_file.h"
 
 #include <algorithm>
@@ -37,6 +39,34 @@ std::string operating_system_of(const platform::machine_facts& facts) {
                                         : facts.system_name + " " + facts.system_version;
 }
 
+// The architectures the program is built for (platform/x86_64_levels.cpp,
+// platform/aarch64_registers.cpp): the only ones a results file of it can name.
+const char* const known_architectures[] = {"x86-64", "aarch64"};
+
+// A key's value as the reason quotes it.
+std::string quoted(const std::string& value) {
+    return "\"" + visible_text(value) + "\"";
+}
+
+// The keys the verdicts go by, which the file must hold as this program writes them: a start
+// time decides which file of a machine counts and which is its earlier result, and the
+// architecture which machines share a reference.
+void check_verdict_keys(const run_record& record) {
+    if (!start_time_seconds(record.start_time)) {
+        throw bad_file{record.start_time.empty()
+                           ? std::string("run.start_time is missing")
+                           : "run.start_time " + quoted(record.start_time) +
+                                 " is not a UTC time as this program writes it, such as "
+                                 "\"2026-12-18T05:33:37Z\""};
+    }
+    const std::string& architecture = record.machine.architecture;
+    if (std::none_of(std::begin(known_architectures), std::end(known_architectures),
+                     [&](const char* known) { return architecture == known; })) {
+        throw bad_file{"machine.architecture " + quoted(architecture) +
+                       " is none this program is built for (x86-64 or aarch64)"};
+    }
+}
+
 // The adapter from what a results file holds to what the fleet report draws.
 fleet_entry entry_of(const results_file_content& content, const std::string& file_name) {
     const run_record& record = content.record;
@@ -44,6 +74,7 @@ fleet_entry entry_of(const results_file_content& content, const std::string& fil
         throw bad_file{std::string("its verification did not pass (verdict \"") +
                        verification_verdict_names[record.verification.verdict] + "\")"};
     }
+    check_verdict_keys(record);
     fleet_entry entry;
     entry.file_name = file_name;
     if (!record.label.empty()) {

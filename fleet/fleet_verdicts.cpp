@@ -1,6 +1,7 @@
 #include "fleet/fleet_verdicts.h"
 
 #include "fleet/robust_statistics.h"
+#include "fleet/start_time.h"
 #include "records/warning_kinds.h"
 #include "report/printing_rules.h"
 
@@ -49,13 +50,29 @@ bool mixed_architectures(const std::vector<const fleet_entry*>& entries) {
     });
 }
 
-// Whether a started after b: ISO 8601 UTC texts order as their times; a file without a start
-// time is older than any with one, and among equal times the later file name counts.
+// Whether a started after b, by the times the start times stand for (the reader takes no file
+// without one); an entry without a start time is older than any with one, and among equal
+// times the later file name counts.
 bool newer(const fleet_entry& a, const fleet_entry& b) {
-    if (a.start_time != b.start_time) {
-        return a.start_time > b.start_time;
+    const std::optional<std::int64_t> a_time = start_time_seconds(a.start_time);
+    const std::optional<std::int64_t> b_time = start_time_seconds(b.start_time);
+    if (a_time != b_time) {
+        return a_time > b_time;
     }
     return a.file_name > b.file_name;
+}
+
+// Whether earlier started before entry; never for an entry without a start time.
+bool started_before(const fleet_entry& earlier, const fleet_entry& entry) {
+    const std::optional<std::int64_t> earlier_time = start_time_seconds(earlier.start_time);
+    const std::optional<std::int64_t> entry_time = start_time_seconds(entry.start_time);
+    return earlier_time && entry_time && *earlier_time < *entry_time;
+}
+
+const char* measure_words(fleet_measure measure) {
+    return measure == fleet_measure::overall     ? "overall result"
+           : measure == fleet_measure::optimized ? "optimized score"
+                                                 : "Manual score";
 }
 
 // The settings most machines of the group ran; among equally many, those of the machine
@@ -82,7 +99,7 @@ comparable_settings usual_settings(const std::vector<const fleet_entry*>& member
 
 struct judging {
     const std::vector<fleet_entry>& entries;
-    const std::vector<fleet_entry>& previous;
+    const std::vector<const fleet_entry*>& previous; // those with a score to compare with
     const verdict_rules& rules;
     fleet_verdicts& verdicts;
     bool mixed = false; // of more than one architecture
@@ -91,13 +108,13 @@ struct judging {
     const fleet_entry* previous_of(const fleet_entry& entry) const {
         const std::string identity = machine_identity(entry);
         const fleet_entry* found = nullptr;
-        for (const fleet_entry& earlier : previous) {
-            if (identity.empty() || machine_identity(earlier) != identity ||
-                !(earlier.start_time < entry.start_time) || earlier.file_name == entry.file_name) {
+        for (const fleet_entry* earlier : previous) {
+            if (identity.empty() || machine_identity(*earlier) != identity ||
+                !started_before(*earlier, entry) || earlier->file_name == entry.file_name) {
                 continue;
             }
-            if (found == nullptr || newer(earlier, *found)) {
-                found = &earlier;
+            if (found == nullptr || newer(*earlier, *found)) {
+                found = earlier;
             }
         }
         return found;
@@ -121,9 +138,7 @@ struct judging {
     void settle(machine_verdict& machine) const {
         const bool asked_below = rules.fail_below > 0.0;
         const bool asked_previous = rules.fail_below_previous > 0.0;
-        const char* measure = verdicts.measure == fleet_measure::overall     ? "overall result"
-                              : verdicts.measure == fleet_measure::optimized ? "optimized score"
-                                                                             : "Manual score";
+        const char* measure = measure_words(verdicts.measure);
         const std::string whose =
             machine.reference == reference_kind::baseline ? "the baseline" : "the others";
         for (const settings_difference& difference : machine.differences) {
@@ -352,6 +367,24 @@ fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
         verdicts.measure = fleet_measure::manual;
     }
 
+    // An earlier result without a score of this measure proves nothing about the machine: it
+    // is left out, named, and the machine judged as without it.
+    std::vector<const fleet_entry*> comparable_previous;
+    for (const fleet_entry& earlier : previous) {
+        const double score = measured_score(earlier, verdicts.measure).value;
+        if (score > 0.0 && std::isfinite(score)) {
+            comparable_previous.push_back(&earlier);
+            continue;
+        }
+        const std::string measure = measure_words(verdicts.measure);
+        verdicts.previous_left_out.push_back(
+            {earlier.file_name,
+             "an earlier result " +
+                 (std::isnan(score) ? "with no " + measure
+                                    : "whose " + measure + " is " + value_text(score)) +
+                 ", nothing to compare with"});
+    }
+
     std::vector<std::string> group_order;
     std::map<std::string, std::vector<std::size_t>> groups;
     const bool mixed = mixed_architectures(counted);
@@ -368,7 +401,7 @@ fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
         groups[name].push_back(verdicts.machines.size());
         verdicts.machines.push_back(std::move(machine));
     }
-    judging judge{entries, previous, rules, verdicts, mixed};
+    judging judge{entries, comparable_previous, rules, verdicts, mixed};
     for (const std::string& name : group_order) {
         judge.judge_group(name, groups[name]);
     }

@@ -108,6 +108,9 @@ struct fleet_verdicts {
     std::vector<machine_verdict> machines;
     std::size_t counts[VERDICT_KIND_COUNT] = {};
     bool failed = false; // some machine fails
+    // The earlier results of --previous without a score of the measure (0 or none), which
+    // no machine is compared with.
+    std::vector<unusable_file> previous_left_out;
 };
 
 // The machine a file comes from: its --label, else its Slurm node (one name for both), else

@@ -63,6 +63,13 @@ class HostileFleetInput : public scratch_directory {
         return {status, out.contents(), err.contents()};
     }
 
+    outcome draw(const fleet_request& request) {
+        scratch_file out;
+        scratch_file err;
+        const int status = draw_fleet_report(request, out.get(), err.get());
+        return {status, out.contents(), err.contents()};
+    }
+
     static std::string left_out(const std::string& file, const std::string& reason) {
         return "morvanic-benchmark: warning: left out \"" + file + "\": " + reason + "\n";
     }
@@ -250,6 +257,120 @@ TEST(FleetOptions, AnOptionOfARunGivenWithReportIsRefusedNotIgnored) {
     EXPECT_EQ(parse_options(7, report).action, parse_action::fleet_report);
     const char* run[] = {"morvanic-benchmark", "-t", "1", "-c", "note", "-o", "f"};
     EXPECT_EQ(parse_options(7, run).action, parse_action::run);
+}
+
+// The keys that decide which file of a machine counts, which is its earlier result and which
+// machines share a reference: only as this program writes them.
+TEST_F(HostileFleetInput, AStartTimeOrArchitectureNotAsTheProgramWritesThemLeavesTheFileOut) {
+    const std::string time_reason = " is not a UTC time as this program writes it, such as "
+                                    "\"2026-12-18T05:33:37Z\"";
+    const std::string architecture_reason =
+        " is none this program is built for (x86-64 or aarch64)";
+    const struct {
+        std::string replaced;
+        std::string by;
+        std::string reason; // empty: read
+    } cases[] = {
+        {"\"2026-12-17T08:01:30Z\"", "\"\"", "run.start_time is missing"},
+        {"\"start_time\": \"2026-12-17T08:01:30Z\",", "", "run.start_time is missing"},
+        {"2026-12-17T08:01:30Z", "!", "run.start_time \"!\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "zzzz", "run.start_time \"zzzz\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "2026-12-17T08:01:30+00:00",
+         "run.start_time \"2026-12-17T08:01:30+00:00\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "2026-12-17 08:01:30Z",
+         "run.start_time \"2026-12-17 08:01:30Z\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "2026-12-17t08:01:30z",
+         "run.start_time \"2026-12-17t08:01:30z\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "2026-02-29T08:01:30Z",
+         "run.start_time \"2026-02-29T08:01:30Z\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "2026-12-17T24:00:00Z",
+         "run.start_time \"2026-12-17T24:00:00Z\"" + time_reason},
+        {"2026-12-17T08:01:30Z", "2028-02-29T23:59:59Z", ""},
+        {"\"host\": \"login1\"", "\"host\": \"login1\", \"architecture\": \"\"",
+         "machine.architecture \"\"" + architecture_reason},
+        {"\"host\": \"login1\"", "\"host\": \"login1\", \"architecture\": \"arm64\"",
+         "machine.architecture \"arm64\"" + architecture_reason},
+        {"\"host\": \"login1\"", "\"host\": \"login1\", \"architecture\": \"x86-64\\u001b\"",
+         "machine.architecture \"x86-64\\u001b\"" + architecture_reason},
+        {"\"host\": \"login1\"", "\"host\": \"login1\", \"architecture\": \"aarch64\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.by);
+        const std::string file = copy_of("node-2.json", "case.json", c.replaced, c.by);
+        std::string reason;
+        EXPECT_EQ(read_fleet_entry(file, &reason).has_value(), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// A copy of a slow machine's file with a forged start time and a good score must not hide it.
+TEST_F(HostileFleetInput, AFileWithAForgedStartTimeNeverSupersedesTheMachinesRealFile) {
+    const std::string slow = copy_of("node-2.json", "in/n2.json", "\"overall_result\": 100.0",
+                                     "\"overall_result\": 30.0");
+    std::string forged = read_bytes(slow);
+    forged.replace(forged.find("2026-12-17T08:01:30Z"), 20, "zzzz");
+    forged.replace(forged.find("\"overall_result\": 30.0"), 22, "\"overall_result\": 98.0");
+    std::ofstream(directory / "in" / "n2-copy.json", std::ios::binary) << forged;
+    copy_of("alpha.json", "in/alpha.json"); // the same processor model as n2
+    fleet_request request;
+    request.inputs = {path_of("in")};
+    request.report_name = path_of("fleet");
+    request.fail_below = 0.9;
+    const outcome result = draw(request);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(left_out(path_of("in/n2-copy.json"),
+                                       "run.start_time \"zzzz\" is not a UTC time as this "
+                                       "program writes it, such as \"2026-12-18T05:33:37Z\"")),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("fails: n2 \"" + path_of("in/n2.json") + "\" ratio 0.45"),
+              std::string::npos)
+        << result.err;
+}
+
+// An earlier result with a score of 0 or none shows nothing about the machine: it is named, and
+// the machine is judged as one without an earlier result, never below it.
+TEST_F(HostileFleetInput, AnEarlierResultWithoutAScoreIsNamedAndNeverFailsTheMachine) {
+    copy_of("node-2.json", "now/n2.json");
+    for (const auto& [name, score] : {std::pair{"zero", "0.0"}, std::pair{"null", "null"}}) {
+        const std::string file = copy_of("node-2.json", std::string("old/") + name + ".json",
+                                         "2026-12-17T08:01:30Z", "2026-12-16T08:00:00Z");
+        std::string text = read_bytes(file);
+        text.replace(text.find("\"overall_result\": 100.0"), 23,
+                     std::string("\"overall_result\": ") + score);
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    fleet_request request;
+    request.inputs = {path_of("now")};
+    request.previous_inputs = {path_of("old/null.json"), path_of("old/zero.json")};
+    request.report_name = path_of("fleet");
+    request.fail_below_previous = 0.9;
+    request.verdict_file = path_of("verdict.json");
+    const outcome result = draw(request);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              left_out(path_of("old/null.json"),
+                       "an earlier result with no overall result, nothing to compare with") +
+                  left_out(path_of("old/zero.json"), "an earlier result whose overall result "
+                                                     "is 0.000, nothing to compare with"));
+    const std::string verdicts = read_bytes(directory / "verdict.json");
+    EXPECT_NE(verdicts.find("\"verdict\": \"no-previous\""), std::string::npos) << verdicts;
+    EXPECT_NE(verdicts.find("\"previous\": null"), std::string::npos) << verdicts;
+}
+
+TEST_F(HostileFleetInput, AVerdictFileNamedLikeTheReportsLockFileIsRefused) {
+    fleet_request request;
+    request.inputs = {copy_of("node-2.json", "n2.json")};
+    request.report_name = path_of("fleet");
+    request.verdict_file = path_of("morvanic-benchmark.lock");
+    const outcome result = draw(request);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "morvanic-benchmark: the reports' lock file \"" +
+                              path_of("morvanic-benchmark.lock") + "\" and the verdict file \"" +
+                              path_of("morvanic-benchmark.lock") +
+                              "\" are the same file; give them different names\n");
+    EXPECT_FALSE(report_written());
+    EXPECT_FALSE(std::filesystem::exists(directory / "morvanic-benchmark.lock"));
 }
 
 #ifdef _WIN32

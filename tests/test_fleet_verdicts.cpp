@@ -2,8 +2,10 @@
 // results compared only with results of the same settings, each machine against its own past,
 // fleets of Manual runs, and the verdict file that scripts read.
 
+#include "app/results_export.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_verdict_file.h"
+#include "fleet/start_time.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -57,6 +59,23 @@ std::map<std::string, std::string> verdicts_by_file(const fleet_summary& summary
 }
 
 } // namespace
+
+TEST(FleetVerdicts, StartTimesAreReadAsTimesInTheOneFormTheProgramWrites) {
+    // Whatever the program writes reads back as the same time.
+    for (std::time_t time : {std::time_t{0}, std::time_t{951868799}, std::time_t{1797572017},
+                             std::time_t{4107542400}}) {
+        EXPECT_EQ(start_time_seconds(utc_time_text(time)), time) << utc_time_text(time);
+    }
+    EXPECT_EQ(start_time_seconds("1969-12-31T23:59:59Z"), -1);
+    for (const char* other :
+         {"", "!", "zzzz", "2026-12-18T05:33:37", "2026-12-18T05:33:37z", "2026-12-18t05:33:37Z",
+          "2026-12-18 05:33:37Z", "2026-12-18T05:33:37.5Z", "2026-12-18T05:33:37+00:00",
+          "2026-13-18T05:33:37Z", "2026-00-18T05:33:37Z", "2026-02-29T05:33:37Z",
+          "2100-02-29T05:33:37Z", "2026-12-18T05:60:37Z", "2026-12-18T05:33:60Z",
+          "+026-12-18T05:33:37Z", "2026-12-18T05:33:3 Z"}) {
+        EXPECT_FALSE(start_time_seconds(other)) << other;
+    }
+}
 
 TEST(FleetVerdicts, TheNewestFileOfAMachineCountsAndTheOthersAreSuperseded) {
     std::vector<fleet_entry> entries = {

@@ -160,6 +160,15 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--label", "n1\x1b[31m"}, "--label"},
         {{"--label", "n1\n"}, "--label"},
         {{"--label", too_long_label.c_str()}, "--label"},
+        // Nor a C1 control, a bidirectional override or bytes that are not UTF-8 (a stray
+        // byte, a cut sequence, an overlong form, a surrogate): stored, each would be altered.
+        {{"--label", "n1\xc2\x9b"}, "--label"},
+        {{"--label", "n1\xe2\x80\xae"}, "--label"},
+        {{"--label", "node\xff"}, "--label"},
+        {{"--label", "node\xfe"}, "--label"},
+        {{"--label", "node\xc3"}, "--label"},
+        {{"--label", "node\xc0\xaf"}, "--label"},
+        {{"--label", "node\xed\xa0\x80"}, "--label"},
         {{"--mode"}, "--mode"},
         {{"--mode", "Full"}, "--mode"},
         {{"--mode", "quick"}, "--mode"},
@@ -280,6 +289,10 @@ TEST(Options, FleetOptionsAreKnownAndKeepTheRestOfTheLine) {
     EXPECT_EQ(outcome.params.time_per_kernel, 0.2);
     EXPECT_EQ(outcome.params.core_count, 2);
 
+    // Valid UTF-8 beyond ASCII is a label like any other.
+    const char* accented[] = {"morvanic-benchmark", "--label", "n\xc5\x93ud-\xce\xa9"};
+    EXPECT_STREQ(parse_options(3, accented).params.label, "n\xc5\x93ud-\xce\xa9");
+
     const char* plain[] = {"morvanic-benchmark", "-w"};
     const parse_outcome defaults = parse_options(2, plain);
     EXPECT_TRUE(defaults.params.show_progress);
@@ -371,9 +384,11 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
         ASSERT_NE(row, nullptr) << c.name << " is no row of the table";
         tested.insert(c.name);
         // Before and after the option: the line as far as it goes, and with the option.
+        // Preceded by the option it needs, and that one by the one it needs in turn.
         std::vector<const char*> before{"morvanic-benchmark"};
-        if (row->only_with != nullptr) {
-            before.insert(before.end(), {row->only_with, "x.json"});
+        for (const option_row* needed = row; needed->only_with != nullptr;
+             needed = find_option_row(needed->only_with)) {
+            before.insert(before.begin() + 1, {needed->only_with, "x.json"});
         }
         std::vector<const char*> with = before;
         with.push_back(c.name);
@@ -405,6 +420,18 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
     }
 }
 
+TEST(Options, AListOptionGivenAgainAddsToItsList) {
+    const char* argv[] = {"morvanic-benchmark", "--report", "a.json", "--previous", "old",
+                          "--report",           "b.json",   "c",      "--previous", "older.json"};
+    const parse_outcome outcome = parse_options(10, argv);
+    ASSERT_EQ(outcome.action, parse_action::fleet_report) << outcome.error;
+    EXPECT_EQ(std::vector<std::string>(outcome.report_inputs.begin(), outcome.report_inputs.end()),
+              (std::vector<std::string>{"a.json", "b.json", "c"}));
+    EXPECT_EQ(
+        std::vector<std::string>(outcome.previous_inputs.begin(), outcome.previous_inputs.end()),
+        (std::vector<std::string>{"old", "older.json"}));
+}
+
 TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
     const auto error_for = [](std::vector<const char*> arguments) {
         arguments.insert(arguments.begin(), "morvanic-benchmark");
@@ -424,7 +451,12 @@ TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
               "option --compare needs two results files: <baseline> <new>");
     EXPECT_EQ(error_for({"--report", "-w"}), "option --report needs results files or directories");
     EXPECT_EQ(error_for({"--fail-on", "overall"}),
-              "options --baseline, --fail-below, --fail-on, --group-by, --previous, "
-              "--fail-below-previous and --verdict need --report");
+              "options --baseline, --fail-below, --fail-on, --group-by, --previous and "
+              "--verdict need --report");
+    // Without earlier results it would pass every machine unjudged.
+    for (auto arguments : {std::vector<const char*>{"--fail-below-previous", "0.9"},
+                           {"--report", "a.json", "--fail-below-previous", "0.9"}}) {
+        EXPECT_EQ(error_for(arguments), "option --fail-below-previous needs --previous");
+    }
     EXPECT_EQ(error_for({"-t"}), "option -t needs a value");
 }
