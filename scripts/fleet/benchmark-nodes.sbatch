@@ -14,7 +14,8 @@
 # come later and so take precedence (-j too). The program is "morvanic-benchmark" on PATH,
 # or the one $MORVANIC_BENCHMARK names.
 #
-# What lands where (in the directory):
+# What lands where (in the directory; job-<job id> is made new by the job, which refuses one
+# that is already there):
 #   <host>-<UTC start>-<pid>.json     each node's results file
 #   job-<job id>/<node>.log           the node's console output and error lines
 #   job-<job id>/<node>.html/.txt     the node's reports
@@ -24,7 +25,7 @@
 # The job's own output ends with one line naming every node that failed (no results file,
 # or a verdict that fails) with its ratio and reason. Exit status: 0 every node delivered
 # and passed; 1 a node did not; 2 the job could not judge (bad options, program missing,
-# no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN).
+# its folder already there, no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN).
 #
 # scripts/fleet/submit-per-node.sh uses two more modes: --node-only (run, no report) in its
 # single-node jobs, and --gather <node>=<job id or state>,... in the job that judges them.
@@ -35,6 +36,9 @@
 #SBATCH --open-mode=append
 #SBATCH --output=morvanic-fleet-%j.out
 set -uo pipefail
+# Every file the job writes is created new: ">" refuses an entry that is already there, a link
+# too, rather than write through it.
+set -C
 
 say() { echo "benchmark-nodes: $*"; }
 refuse() {
@@ -96,10 +100,16 @@ program=$(command -v "$program")
 # The nodes find the directory by the same path; relative paths mean the submission directory.
 mkdir -p "$results" || exit 2
 results=$(cd "$results" && pwd)
-# A job that an administrator requeues by hand keeps the first attempt's files.
+# The job's own folder, made new: one already there (a folder, a link, a file) may be anyone's,
+# and the job would write where its maker chose, or fail a healthy node on what it holds. A
+# job that an administrator requeues by hand keeps the same id; each restart gets a folder of
+# its own, made new alike, and keeps the first attempt's files.
 job_dir=$results/job-$SLURM_JOB_ID
 [ "${SLURM_RESTART_COUNT:-0}" = 0 ] || job_dir=$job_dir-restart-$SLURM_RESTART_COUNT
-mkdir -p "$job_dir" || exit 2
+if ! error=$(mkdir -m 0755 -- "$job_dir" 2>&1); then
+    say "ERROR: the job's folder cannot be made new, so no node runs and none is drained: ${error#mkdir: }" >&2
+    exit 2
+fi
 [ "${SLURM_RESTART_COUNT:-0}" = 0 ] || say "restart $SLURM_RESTART_COUNT of job $SLURM_JOB_ID: files in $job_dir"
 export MORVANIC_FLEET_PROGRAM=$program MORVANIC_FLEET_RESULTS=$results MORVANIC_FLEET_JOB_DIR=$job_dir
 # Slurm ends the job with SIGTERM when a node fails or the job is cancelled: the job then says
@@ -127,6 +137,7 @@ else
     # asks for).
     # shellcheck disable=SC2016 # expanded by the task, on its node
     srun --ntasks-per-node=1 --whole --kill-on-bad-exit=0 bash -c '
+        set -C
         node=${SLURMD_NODENAME:?}
         log=$MORVANIC_FLEET_JOB_DIR/$node.log
         "$MORVANIC_FLEET_PROGRAM" -j "${SLURM_CPUS_ON_NODE:-0}" --no-progress --label "$node" \
@@ -134,7 +145,8 @@ else
             --results-dir "$MORVANIC_FLEET_RESULTS" "$@" >"$log" 2>&1
         status=$?
         file=$(sed -n "s/^Results file: //p" "$log" | tail -n 1)
-        printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status"
+        # Writable by this user only, whatever the umask: the gathering job trusts no other.
+        (umask 022 && printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status")
         exit $status
     ' morvanic-fleet-task "$@"
     srun_status=$?
@@ -143,6 +155,16 @@ else
         node_dir[$node]=$job_dir
     done
 fi
+
+# Whether a folder and the status file in it (if there) are this user's own, as a job of this
+# user makes them: no links, owned by the user, writable by no one else.
+own_folder() {
+    local entry
+    for entry in "$@"; do
+        [ -e "$entry" ] || [ -L "$entry" ] || continue
+        [ ! -L "$entry" ] && [ -O "$entry" ] && [ -z "$(find "$entry" -maxdepth 0 -perm /022)" ] || return 1
+    done
+}
 
 # Which nodes delivered: each node's status file. Reasons of those that did not, and whether
 # the node is to blame (a refused option fails every node alike and drains none).
@@ -158,6 +180,12 @@ for node in "${nodes[@]}"; do
         ended="job ${dir##*/job-} $(scontrol show job -o "${dir##*/job-}" 2>/dev/null | grep -o 'JobState=[A-Z_]*' || echo 'gone')"
     else
         ended="srun status $srun_status"
+    fi
+    # Another job's folder is its evidence only when that job made it: a folder planted at its
+    # name (so that the job refused it) holds what the planter wrote, never read.
+    if [ "$mode" = gather ] && [ -e "$dir" ] && ! own_folder "$dir" "$dir/$node.status"; then
+        failure[$node]="no results file: $dir is not a folder this user's job made; not judged"
+        continue
     fi
     status=$(sed -n 's/^status=//p' "$dir/$node.status" 2>/dev/null)
     file=$(sed -n 's/^results_file=//p' "$dir/$node.status" 2>/dev/null)
@@ -188,13 +216,28 @@ judged=0
 declare -A verdict_line=()
 verdict=$job_dir/verdict.json
 if [ ${#delivered_files[@]} -gt 0 ]; then
-    rm -f "$verdict"
     "$program" --report "${delivered_files[@]}" -o "$job_dir/fleet-report" --verdict "$verdict" \
         "${report_options[@]}" >/dev/null
     report_status=$?
     if [ -s "$verdict" ] && [ "$report_status" -le 1 ] && lines=$(python3 - "$verdict" <<'PY'
 import json, sys
+sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
 document = json.load(open(sys.argv[1], encoding="utf-8"))
+# A text from a file as the program's standard error shows it (records/visible_text.h): the
+# characters a terminal acts on as \u escapes, the noncharacters U+FFFE and U+FFFF as U+FFFD.
+# (Bytes that are not UTF-8 are U+FFFD in the verdict file already.)
+def shown(text):
+    out = []
+    for c in str(text):
+        code = ord(c)
+        if (code < 0x20 or 0x7F <= code <= 0x9F or 0x202A <= code <= 0x202E or 0x2066 <= code <= 0x2069
+                or code in (0x2028, 0x2029) or 0xD800 <= code <= 0xDFFF):
+            out.append("\\u%04x" % code)
+        elif code in (0xFFFE, 0xFFFF):
+            out.append("\ufffd")
+        else:
+            out.append(c)
+    return "".join(out)
 settings = document.get("settings", {})
 def number(value, form=".2f"):
     return "-" if value is None else format(value, form)
@@ -223,7 +266,7 @@ for machine in machines:
     name = machine.get("node") or machine.get("file")
     reasons = "; ".join(str(r) for r in machine.get("reasons") or [])
     fields = [name, verdict, "1" if machine.get("fails") else "0", ratio_text(ratio, threshold), number(threshold, "g"), reference, reasons]
-    print("\t".join(f.replace("\t", " ").replace("\n", " ") for f in fields))
+    print("\t".join(shown(f) for f in fields))
 PY
     ); then
         say "fleet report: $job_dir/fleet-report.html, verdict: $verdict"

@@ -10,7 +10,9 @@
 #
 # Without --partition or --nodelist: the nodes of the default partition. Nodes that are down,
 # drained, failing or not responding get no job and are named as not delivered by the
-# gathering job (they are never drained by it). Job outputs go to <directory>/slurm-out/.
+# gathering job (they are never drained by it). Job outputs go to a folder of this submission
+# that it makes new, <directory>/slurm-out.<random>/, so that Slurm never writes into or
+# through an entry someone else made.
 # Prints the job ids; the last line of standard output is "gathering job <id>: <output file>".
 # Exit status: without --wait, 0 once the jobs are submitted; with --wait, the gathering job's
 # (0 all passed, 1 a node failed, 2 no verdict); 2 for bad options or nothing submitted.
@@ -68,9 +70,10 @@ done
 for tool in sbatch sinfo scontrol; do
     command -v "$tool" >/dev/null || { say "$tool is not installed"; exit 2; }
 done
-mkdir -p "$1/slurm-out" || exit 2
+mkdir -p "$1" || exit 2
 results=$(cd "$1" && pwd)
 shift
+outputs=$(mktemp -d "$results/slurm-out.XXXXXX") || { say "cannot make a folder for the job outputs in $results"; exit 2; }
 
 # Every node asked for, with its state; a node listed twice (several partitions) counts once.
 where=()
@@ -110,7 +113,7 @@ for node in "${asked[@]}"; do
         ;;
     esac
     if id=$(sbatch --parsable --nodes=1 --nodelist="$node" "${partition_option[@]}" \
-        --job-name="morvanic-node-$node" --output="$results/slurm-out/morvanic-node-$node-%j.out" \
+        --job-name="morvanic-node-$node" --output="$outputs/morvanic-node-$node-%j.out" \
         "$batch_script" --node-only "$results" "$@"); then
         id=${id%%;*}
         echo "$node: job $id"
@@ -125,11 +128,11 @@ done
 dependency=()
 [ ${#ids[@]} -eq 0 ] || dependency=(--dependency="afterany:$(IFS=:; echo "${ids[*]}")")
 submit=(sbatch --parsable --nodes=1 "${partition_option[@]}" "${dependency[@]}"
-    --job-name=morvanic-fleet-gather --output="$results/slurm-out/morvanic-fleet-%j.out")
+    --job-name=morvanic-fleet-gather --output="$outputs/morvanic-fleet-%j.out")
 arguments=(--gather "$(IFS=,; echo "${gather[*]}")" "${judge_options[@]}" "$results")
 if [ "$wait_for_gathering" = 0 ]; then
     id=$("${submit[@]}" "$batch_script" "${arguments[@]}") || { say "sbatch refused the gathering job"; exit 2; }
-    echo "gathering job ${id%%;*}: $results/slurm-out/morvanic-fleet-${id%%;*}.out"
+    echo "gathering job ${id%%;*}: $outputs/morvanic-fleet-${id%%;*}.out"
     exit 0
 fi
 # sbatch --wait prints the id at once and returns the job's exit status at its end.
@@ -137,7 +140,7 @@ exec 3< <("${submit[@]}" --wait "$batch_script" "${arguments[@]}"; echo "status=
 read -r id <&3 || { say "sbatch refused the gathering job"; exit 2; }
 case "$id" in status=*) say "sbatch refused the gathering job"; exit 2 ;; esac
 id=${id%%;*}
-output=$results/slurm-out/morvanic-fleet-$id.out
+output=$outputs/morvanic-fleet-$id.out
 say "waiting for the gathering job $id"
 status=2
 while read -r line <&3; do

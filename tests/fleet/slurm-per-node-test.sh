@@ -22,7 +22,9 @@ grep -q '^n3: job' launcher.out && { echo "FAILED: the DOWN node got a job"; exi
 grep -q '^submit-per-node: n3: no job (down' launcher.err || { echo "FAILED: n3 is not named"; exit 1; }
 
 gather=$(sed -n 's/^gathering job \([0-9]*\): .*/\1/p' launcher.out)
-output=results/slurm-out/morvanic-fleet-$gather.out
+output=$(sed -n 's/^gathering job [0-9]*: //p' launcher.out)
+[ "$output" = "$(echo "$work"/results/slurm-out.*/morvanic-fleet-"$gather".out)" ] ||
+    { echo "FAILED: the gathering job's output is not in the submission's folder: $output"; exit 1; }
 cat "$output"
 last=$(tail -n 1 "$output")
 [[ "$last" == "benchmark-nodes: FAILED: 1 of 3 nodes: n3 (not run: down"*" at submission)" ]] ||
