@@ -27,6 +27,10 @@ host-b ansible_connection=local ansible_python_interpreter=$(command -v python3)
 INVENTORY
 
 echo "== two hosts, two results files"
+# A link planted where logs went before: the play writes only into a folder it makes new.
+mkdir -p "$work/results/logs"
+echo precious >"$work/victim.txt"
+ln -s "$work/victim.txt" "$work/results/logs/host-a.log"
 ansible-playbook -i "$work/hosts.ini" "$source_dir/scripts/fleet/benchmark-hosts.yml" \
     -e results_dir="$work/results" -e benchmark_program="$program" -e report_program="$program" \
     -e '{"benchmark_args": ["-t", "0.01", "-j", "1"]}' | tee "$work/play.out"
@@ -35,12 +39,21 @@ files=("$work"/results/*.json)
 [ ${#files[@]} -eq 2 ] || { echo "FAILED: ${#files[@]} results files, expected 2"; exit 1; }
 python3 "$source_dir/tests/fleet/check-results.py" "$source_dir/docs/results-json.schema.json" \
     "${files[@]}"
+[ "$(cat "$work/victim.txt")" = precious ] || { echo "FAILED: the play wrote through a planted link"; exit 1; }
+plays=("$work"/results/play-*)
+[ ${#plays[@]} -eq 1 ] && [ -d "${plays[0]}" ] && [ ! -L "${plays[0]}" ] || { echo "FAILED: no folder of the play"; exit 1; }
+play=${plays[0]}
+grep -q "this play: $play\"" "$work/play.out" || { echo "FAILED: the play does not name its folder"; exit 1; }
 for host in host-a host-b; do
-    grep -q "^OVERALL RESULT" "$work/results/logs/$host.log" || { echo "FAILED: no log of $host"; exit 1; }
-    grep -q "^$host " "$work/results/fleet-report/fleet-report.txt" || { echo "FAILED: no report row of $host"; exit 1; }
+    grep -q "^OVERALL RESULT" "$play/logs/$host.log" || { echo "FAILED: no log of $host"; exit 1; }
+    grep -q "^$host " "$play/fleet-report/fleet-report.txt" || { echo "FAILED: no report row of $host"; exit 1; }
+done
+# Each results file is a new entry of the directory: the file fetched into the play's folder.
+for file in "${files[@]}"; do
+    [ "$file" -ef "$play/${file##*/}" ] && [ ! -L "$file" ] || { echo "FAILED: $file is not the fetched file"; exit 1; }
 done
 # Both hosts are this machine: only their labels tell them apart, in the files and the verdict.
-python3 - "$work/results/fleet-report/verdict.json" "${files[@]}" <<'PY'
+python3 - "$play/fleet-report/verdict.json" "${files[@]}" <<'PY'
 import json, sys
 labels = sorted(json.load(open(f))["run"]["label"] for f in sys.argv[2:])
 assert labels == ["host-a", "host-b"], labels
@@ -60,5 +73,6 @@ cat "$work/failing.out"
 grep -q 'the benchmark exited with 2' "$work/failing.out" || { echo "FAILED: no reason given"; exit 1; }
 files=("$work"/failing/*.json)
 [ ${#files[@]} -eq 0 ] || { echo "FAILED: results files from failed runs"; exit 1; }
-[ ! -e "$work/failing/fleet-report/fleet-report.txt" ] || { echo "FAILED: a fleet report of no files"; exit 1; }
+reports=("$work"/failing/play-*/fleet-report/fleet-report.txt)
+[ ${#reports[@]} -eq 0 ] || { echo "FAILED: a fleet report of no files"; exit 1; }
 echo "ansible test passed"
