@@ -84,6 +84,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ $# -ge 1 ] && [ -n "$1" ] || refuse "no results directory"
+# Without earlier results it would pass every machine unjudged.
+[[ " ${report_options[*]} " != *" --fail-below-previous "* || ${#previous[@]} -gt 0 ]] ||
+    refuse "--fail-below-previous needs --previous"
 [ ${#previous[@]} -eq 0 ] || report_options+=(--previous "${previous[@]}")
 if [ -z "${SLURM_JOB_ID:-}" ]; then
     say "run me through sbatch (no SLURM_JOB_ID in the environment)" >&2

@@ -66,6 +66,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ $# -ge 1 ] && [ -n "$1" ] || refuse "no results directory"
+# Without earlier results it would pass every machine unjudged.
+[[ " ${judge_options[*]} " != *" --fail-below-previous "* || " ${judge_options[*]} " == *" --previous "* ]] ||
+    refuse "--fail-below-previous needs --previous"
 [ -z "$partition" ] || [ -z "$nodelist" ] || refuse "give --partition or --nodelist, not both"
 for tool in sbatch sinfo scontrol; do
     command -v "$tool" >/dev/null || { say "$tool is not installed"; exit 2; }
