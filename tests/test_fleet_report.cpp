@@ -332,6 +332,9 @@ TEST_F(FleetInput, EachUnusableFileGivesItsReason) {
          "schema version 2, but this program reads version 1"},
         {"failed.json", edited_alpha("\"verdict\": \"passed\"", "\"verdict\": \"failed\""),
          "its verification did not pass (verdict \"failed\")"},
+        // A cross-check that never ran proves no more than one that failed.
+        {"not-run.json", edited_alpha("\"verdict\": \"passed\"", "\"verdict\": \"not run\""),
+         "its verification did not pass (verdict \"not run\")"},
         {"no-score.json", edited_alpha("\"overall_result\"", "\"overall\""),
          "missing key \"overall_result\""},
         {"text-score.json",
@@ -359,6 +362,56 @@ TEST_F(FleetInput, EachUnusableFileGivesItsReason) {
     EXPECT_FALSE(read_fleet_entry(path_of("pipe.json"), &reason)); // and does not wait
     EXPECT_EQ(reason, "not a regular file (a named pipe)");
 #endif
+}
+
+// How the kernels were compiled moves every score: a machine whose compiler or either
+// instance's flags differ from the rest of its group is not comparable, and says which.
+TEST_F(FleetInput, ACompilerOrKernelFlagsOfTheirOwnSetAMachineApart) {
+    const std::string build = "\"compiler\": \"GCC 12.2.0\", \"kernel_flags\": "
+                              "{\"non_optimized\": \"-O0\", \"optimized\": \"-O3\"}, ";
+    const struct {
+        std::string changed;
+        std::string by;
+        std::string reason;
+    } cases[] = {
+        {"\"GCC 12.2.0\"", "\"Clang 16.0.6\"",
+         "compiler Clang 16.0.6 where the others used GCC 12.2.0"},
+        {"\"optimized\": \"-O3\"", "\"optimized\": \"-O2\"",
+         "optimized flags -O2 where the others used -O3"},
+        {"\"non_optimized\": \"-O0\"", "\"non_optimized\": \"-O1\"",
+         "non-optimized flags -O1 where the others used -O0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<fleet_entry> entries;
+        for (const char* host : {"a", "b", "c"}) {
+            std::string text =
+                edited_alpha("\"version\": \"3.0.0\",", "\"version\": \"3.0.0\", " + build);
+            text.replace(text.find("\"host\": \"alpha\""), 15,
+                         std::string("\"host\": \"") + host + "\"");
+            if (std::string(host) == "c") {
+                text.replace(text.find(c.changed), c.changed.size(), c.by);
+            }
+            std::string reason;
+            std::optional<fleet_entry> entry =
+                read_fleet_entry(write(std::string(host) + ".json", text), &reason);
+            ASSERT_TRUE(entry) << reason;
+            entries.push_back(std::move(*entry));
+        }
+        fleet_settings settings;
+        settings.fail_below = 0.5;
+        const fleet_summary summary = summarize_fleet(entries, settings);
+        for (const machine_verdict& machine : summary.verdicts.machines) {
+            SCOPED_TRACE(machine.label);
+            if (machine.label == "c") {
+                EXPECT_EQ(machine.verdict, verdict_kind::not_comparable);
+                ASSERT_FALSE(machine.reasons.empty());
+                EXPECT_EQ(machine.reasons[0], c.reason); // the difference, then its warnings
+            } else {
+                EXPECT_EQ(machine.verdict, verdict_kind::pass);
+            }
+        }
+    }
 }
 
 TEST_F(FleetInput, LabelsComeFromTheLabelThenTheNodeThenTheHostThenTheFileName) {

@@ -227,6 +227,53 @@ TEST(FleetVerdicts, MachinesThatRanDifferentlyAreNotComparableAndNeverBelow) {
               "version 3.0.0 where the baseline ran 3.1.0");
 }
 
+// Partitions that each hold both models: grouping by one is not grouping by the other.
+TEST(FleetVerdicts, PartitionsAndModelsGroupDifferentMachines) {
+    std::vector<fleet_entry> entries;
+    for (const char* partition : {"p1", "p2"}) {
+        entries.push_back(node(std::string("a-") + partition, 100.0, "t", "Model A"));
+        entries.push_back(node(std::string("b-") + partition, 50.0, "t", "Model B"));
+        entries[entries.size() - 2].partition = entries.back().partition = partition;
+    }
+    const struct {
+        fleet_grouping grouping;
+        std::vector<std::string> groups; // of a-p1, b-p1, a-p2, b-p2
+    } cases[] = {
+        {fleet_grouping::model, {"Model A", "Model B", "Model A", "Model B"}},
+        {fleet_grouping::partition, {"p1", "p1", "p2", "p2"}},
+        {fleet_grouping::none, {"all", "all", "all", "all"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.grouping));
+        fleet_settings settings;
+        settings.grouping = c.grouping;
+        const fleet_summary summary = summarize_fleet(entries, settings);
+        std::vector<std::string> groups;
+        for (const fleet_entry& entry : entries) {
+            groups.push_back(
+                summary.verdicts.groups.at(verdict_named(summary, entry.file_name).group).name);
+        }
+        EXPECT_EQ(groups, c.groups);
+    }
+}
+
+// A machine exactly at the ratio passes, as at --fail-below's boundary; just below, it fails.
+TEST(FleetVerdicts, AMachineExactlyAtItsEarlierResultsThresholdPasses) {
+    for (const double score : {75.0, 74.99}) {
+        SCOPED_TRACE(score);
+        const std::vector<fleet_entry> entries = {node("n1", score, "2026-12-17T10:00:00Z")};
+        const std::vector<fleet_entry> previous = {node("n1", 100.0, "2026-11-17T10:00:00Z")};
+        fleet_settings settings;
+        settings.previous_given = true;
+        settings.fail_below_previous = 0.75; // 75 / 100 exactly, in binary too
+        const fleet_summary summary = summarize_fleet(entries, settings, {}, previous);
+        const machine_verdict& machine = verdict_named(summary, entries[0].file_name);
+        EXPECT_EQ(machine.verdict,
+                  score == 75.0 ? verdict_kind::pass : verdict_kind::below_previous);
+        EXPECT_EQ(machine.fails, score != 75.0);
+    }
+}
+
 TEST(FleetVerdicts, EachMachineIsMatchedWithItsOwnNewestEarlierResult) {
     const std::vector<fleet_entry> entries = {
         node("n1", 85.0, "2026-12-17T10:00:00Z"), node("n2", 100.0, "2026-12-17T10:00:00Z"),
