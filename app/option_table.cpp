@@ -206,6 +206,20 @@ const option_row table[] = {
          return {};
      },
      .not_with = "--report"},
+    {.name = "--time-limit",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         // Refused unless wholly a number: a slip must not stop a long run at once, nor let a
+         // batch job run into the scheduler's own limit.
+         char* end = nullptr;
+         const double seconds = std::strtod(v[0], &end);
+         if (end == v[0] || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0) {
+             return "option --time-limit needs a number of seconds above 0, not " + quoted(v[0]);
+         }
+         outcome.params.time_limit = seconds;
+         return {};
+     },
+     .not_with = "--report"},
     {.name = "--compare",
      .value_count = 2,
      .values_text = "two results files: <baseline> <new>",

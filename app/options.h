@@ -25,6 +25,8 @@ struct benchmark_params {
     // The level of the optimized instance that --isa forces; none for auto, the highest the
     // machine runs.
     std::optional<platform::isa_level> isa;
+    // --time-limit: seconds from the start of the run after which it stops unfinished; 0: none.
+    double time_limit = 0.0;
 };
 
 enum class parse_action {

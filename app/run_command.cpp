@@ -127,6 +127,9 @@ exit_status run_command(const command_line& line) {
     if (!outputs_are_distinct(params)) {
         return EXIT_STATUS_BAD_INPUT;
     }
+    // The limit counts from here, so that it bounds the whole run, its checks included.
+    const double deadline =
+        params.time_limit > 0.0 ? benchmark_clock_seconds() + params.time_limit : 0.0;
     std::vector<repetition_progress> progress;
     std::vector<benchmark_ptr> objects;
     if (const exit_status status = configured_objects(params, progress, &objects);
@@ -135,6 +138,7 @@ exit_status run_command(const command_line& line) {
     }
     std::vector<benchmark*> runs;
     for (const benchmark_ptr& object : objects) {
+        benchmark_set_deadline(object.get(), deadline);
         runs.push_back(object.get());
     }
 
@@ -169,8 +173,12 @@ exit_status run_command(const command_line& line) {
     context.start_time = utc_time_text(started);
     context.repeated = params.repeat_count > 0;
     const auto start = std::chrono::steady_clock::now();
-    if (run_repetitions_or_report_failure(runs, stdout, stderr, params.show_progress) !=
-        STATUS_OK) {
+    const benchmark_status status = run_repetitions_or_report_failure(
+        runs, stdout, stderr, params.show_progress, params.time_limit);
+    if (status == STATUS_TIME_LIMIT) {
+        return EXIT_STATUS_TIME_LIMIT; // measured in part: nothing is written
+    }
+    if (status != STATUS_OK) {
         return EXIT_STATUS_FAILED;
     }
     context.wall_seconds =

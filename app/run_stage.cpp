@@ -35,7 +35,7 @@ void print_verification_failure(std::FILE* err, const benchmark* object) {
 // Runs the benchmark's plan. STATUS_OK on success; otherwise the progress line has been ended
 // (when one is open) and the error line has gone to err.
 benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* out, std::FILE* err,
-                                                 bool progress_line) {
+                                                 bool progress_line, double time_limit) {
     const benchmark_status status = benchmark_run(object);
     if (status == STATUS_VERIFICATION_FAILED) {
         print_verification_failure(err, object);
@@ -47,7 +47,12 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
             std::fprintf(out, "\n");
             std::fflush(out);
         }
-        if (const char* reason = run_failure_text(status)) {
+        if (status == STATUS_TIME_LIMIT) {
+            std::fprintf(err,
+                         "morvanic-benchmark: the run stopped at its time limit: it had not ended "
+                         "after %g s (--time-limit), so no report or results file is written\n",
+                         time_limit);
+        } else if (const char* reason = run_failure_text(status)) {
             std::fprintf(err, "morvanic-benchmark: the run failed: %s\n", reason);
         } else {
             std::fprintf(err, "morvanic-benchmark: the run failed with status %i\n", status);
@@ -60,7 +65,7 @@ benchmark_status run_benchmark_or_report_failure(benchmark* object, std::FILE* o
 
 benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
                                                    std::FILE* out, std::FILE* err,
-                                                   bool progress_line) {
+                                                   bool progress_line, double time_limit) {
     for (std::size_t i = 0; i < repetitions.size(); ++i) {
         if (i > 0) {
             benchmark_verification verification{};
@@ -68,7 +73,7 @@ benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>
             benchmark_set_verification(repetitions[i], &verification);
         }
         const benchmark_status status =
-            run_benchmark_or_report_failure(repetitions[i], out, err, progress_line);
+            run_benchmark_or_report_failure(repetitions[i], out, err, progress_line, time_limit);
         if (status != STATUS_OK) {
             return status;
         }

@@ -14,10 +14,12 @@
 // Runs the plan of each object in turn; only the first makes the cross-check of the kernel
 // instances, the others take its verdict. STATUS_OK on success; otherwise it stops at the
 // first failure, the progress line has been ended (when one is open) and the error line has
-// gone to err.
+// gone to err. time_limit: the seconds of --time-limit, named in the line of a run that
+// reached its deadline (STATUS_TIME_LIMIT).
 benchmark_status run_repetitions_or_report_failure(const std::vector<benchmark*>& repetitions,
                                                    std::FILE* out, std::FILE* err,
-                                                   bool progress_line = true);
+                                                   bool progress_line = true,
+                                                   double time_limit = 0.0);
 
 // Ends the progress line (when there is one), leaves one empty line, prints the summary (see
 // write_summary) to out, then every warning of the record on err, each after

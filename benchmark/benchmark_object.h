@@ -9,6 +9,7 @@
 #include "platform/processor_time.h"
 #include "records/warning_kinds.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct benchmark_job {
     double probe_before;           // speed probe seconds just before and just after the job
     double probe_after;
     job_processor_time processor_time; // how much of the processors the job had
+    // Kernels (bit k - 1 for kernel k) that a thread of the job could not time cleanly.
+    std::uint32_t unclean_kernels;
 };
 
 struct benchmark {
@@ -68,6 +71,7 @@ struct benchmark {
     run_environment environment{};
     benchmark_verification verification{};
     double clock_step = 0.0; // seconds per step of the suite's clock, measured by the run
+    double deadline = 0.0;   // on the suite's clock: no job runs or goes on past it; 0: none
     std::vector<std::string> warnings;
     std::vector<warning_kind> warning_kinds; // for each of warnings, in the same order
 };

@@ -4,6 +4,7 @@
 #include "benchmark/optimized_instances.h"
 #include "records/run_settings.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 #include <utility>
@@ -109,6 +110,18 @@ benchmark_status benchmark_set_isa(benchmark* object, platform::isa_level level)
         return STATUS_BAD_ARGUMENT;
     }
     object->environment.instances[VARIANT_OPTIMIZED] = &optimized_instance(level);
+    return STATUS_OK;
+}
+
+double benchmark_clock_seconds() {
+    return static_cast<double>(platform::tick_milliseconds()) / 1000.0;
+}
+
+benchmark_status benchmark_set_deadline(benchmark* object, double deadline) {
+    if (!(std::isfinite(deadline) && deadline >= 0.0)) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    object->deadline = deadline;
     return STATUS_OK;
 }
 

@@ -23,6 +23,7 @@ enum benchmark_status {
     STATUS_ALREADY_RUN = 6,         // benchmark_run on an object that has run before
     STATUS_VERIFICATION_FAILED = 7, // the instances compute different values: nothing ran
     STATUS_OUT_OF_MEMORY = 8,       // a text could not be stored; nothing was changed
+    STATUS_TIME_LIMIT = 9,          // the deadline passed before the last job ended
 };
 
 // Called by the run loop with a percentage from 0 to 100 and a line of text.
@@ -140,6 +141,13 @@ benchmark_status benchmark_set_callback(benchmark* object, const progress_callba
 // STATUS_BAD_ARGUMENT and changes nothing.
 benchmark_status benchmark_set_isa(benchmark* object, platform::isa_level level);
 benchmark_info* benchmark_get_info(benchmark* object, benchmark_info* info);
+// Seconds on the clock the suite times its kernels with, from an arbitrary fixed point.
+double benchmark_clock_seconds();
+// A run that has not ended when benchmark_clock_seconds() reaches deadline stops at the next
+// kernel run of each worker thread (every thread is joined) and returns STATUS_TIME_LIMIT,
+// with no results. 0 (the default) is none; a negative or non-finite deadline is
+// STATUS_BAD_ARGUMENT and changes nothing.
+benchmark_status benchmark_set_deadline(benchmark* object, double deadline);
 
 // Plans the jobs and runs them all; STATUS_OK on success, otherwise why a job could not run.
 // Every thread it starts has been joined when it returns.

@@ -10,7 +10,8 @@ void append_job(benchmark* object, job_type type, build_variant variant, int thr
     if (object->job_count >= MAX_JOBS) {
         return;
     }
-    object->jobs[object->job_count] = benchmark_job{type, variant, threads, seconds, 0.0, 0.0, {}};
+    object->jobs[object->job_count] =
+        benchmark_job{type, variant, threads, seconds, 0.0, 0.0, {}, 0};
     ++object->job_count;
 }
 

@@ -62,6 +62,7 @@ benchmark_status run_job(benchmark* object, benchmark_job& job) {
             break;
         }
         context->time_per_kernel = job.time_per_kernel;
+        context->deadline = object->deadline;
         if (i == 0) {
             context->progress_hook = {object, benchmark_report_progress};
         }
@@ -79,8 +80,9 @@ benchmark_status run_job(benchmark* object, benchmark_job& job) {
     bool cpu_known = true;
     for (worker_thread* thread : threads) {
         worker_times times{};
-        if (worker_thread_join(thread, &times) != 0 && status == STATUS_OK) {
-            status = STATUS_SUITE_FAILED;
+        const int suite_status = worker_thread_join(thread, &times);
+        if (suite_status != SUITE_COMPLETE && status == STATUS_OK) {
+            status = suite_status == SUITE_STOPPED ? STATUS_TIME_LIMIT : STATUS_SUITE_FAILED;
         }
         cpu_known = cpu_known && times.cpu_seconds >= 0.0;
         time.cpu_seconds += times.cpu_seconds;
@@ -104,9 +106,17 @@ benchmark_status run_job(benchmark* object, benchmark_job& job) {
         for (int k = 0; k < KERNEL_COUNT; ++k) {
             block.rates[k] += context->result.rates[k];
         }
+        job.unclean_kernels |= context->unclean_kernels;
     }
     compute_block_statistics(&block);
     return STATUS_OK;
+}
+
+bool deadline_passed(const benchmark& object) {
+    const double deadline = object.deadline;
+    return deadline > 0.0 &&
+           instance_for_variant(object.environment, VARIANT_NON_OPTIMIZED).suite_timer() >=
+               deadline;
 }
 
 // Fingerprints both instances and compares them. The verdict and the fingerprints stay in
@@ -159,6 +169,9 @@ benchmark_status benchmark_run(benchmark* object) {
             return verified;
         }
     }
+    if (deadline_passed(*object)) {
+        return STATUS_TIME_LIMIT;
+    }
     object->clock_step = measure_clock_step(
         instance_for_variant(object->environment, VARIANT_NON_OPTIMIZED).suite_timer);
 
@@ -182,6 +195,9 @@ benchmark_status benchmark_run_jobs(benchmark* object) {
     double last_probe =
         object->next_job < object->job_count ? object->environment.speed_probe() : 0.0;
     while (object->next_job < object->job_count) {
+        if (deadline_passed(*object)) {
+            return STATUS_TIME_LIMIT;
+        }
         benchmark_job& job = object->jobs[object->next_job];
         job.probe_before = last_probe;
         const benchmark_status status = run_job(object, job);

@@ -110,6 +110,30 @@ void warn_about_contention(benchmark* object, const benchmark_job& job) {
     add_warning(object, WARNING_CONTENTION, std::move(warning));
 }
 
+// Kernels whose readings stayed unusable however they were timed again: the re-timing stopped
+// at its budget, so the run ended in time, and the reading it kept is named here.
+void warn_about_unclean_kernels(benchmark* object, const benchmark_job& job) {
+    std::vector<int> kernels;
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        if ((job.unclean_kernels >> (k - 1)) & 1U) {
+            kernels.push_back(k);
+        }
+    }
+    if (kernels.empty()) {
+        return;
+    }
+    const bool one = kernels.size() == 1;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  " could not be timed cleanly: other programs held the processor whenever %s "
+                  "timed, and timing %s again stopped after %g times the time per kernel; %s "
+                  "the last reading and doubtful",
+                  one ? "it was" : "they were", one ? "it" : "them", RETIME_BUDGET,
+                  one ? "its rate is from" : "their rates are from");
+    add_warning(object, WARNING_CONTENTION,
+                job_label(job) + ": kernel" + (one ? " " : "s ") + kernel_list(kernels) + text);
+}
+
 } // namespace
 
 void collect_run_warnings(benchmark* object) {
@@ -119,6 +143,7 @@ void collect_run_warnings(benchmark* object) {
     warn_about_clock(object);
     for (int i = 0; i < object->job_count; ++i) {
         warn_about_contention(object, object->jobs[i]);
+        warn_about_unclean_kernels(object, object->jobs[i]);
     }
     for (int i = 0; i < object->job_count; ++i) {
         warn_about_speed_change(object, object->jobs[i]);

@@ -166,7 +166,11 @@ double group_operations(const kernel_timing* timing, int kernel) {
     const std::int64_t calls = static_cast<std::int64_t>(timing->group_repetitions) * groups;
     const double elapsed = now - timing->start_time;
     const double call_cost = static_cast<double>(calls) * timing->timer_overhead;
-    timing->run_times[pass][kernel] = elapsed - call_cost;
+    // A correction that would take most of the reading comes from a cost measured while other
+    // programs held the processor: the reading is kept as the clock gave it.
+    const bool uncorrected = elapsed > 0.0 && call_cost > elapsed * LARGEST_CORRECTION_SHARE;
+    timing->uncorrected_readings[pass][kernel] = uncorrected;
+    timing->run_times[pass][kernel] = uncorrected ? elapsed : elapsed - call_cost;
 
     timing->flop_totals[pass][kernel] = ops * static_cast<double>(groups);
     const double mega_flops = timing->flop_totals[pass][kernel] / 1000000.0;

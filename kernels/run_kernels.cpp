@@ -16,6 +16,9 @@ const kernel_run_function kernel_runs[KERNEL_SLOT_COUNT] = {
 void run_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
                  const kernel_progress_hook* hook) {
     for (int kernel = 1; kernel <= KERNEL_COUNT; ++kernel) {
+        if (deadline_passed(timing, params)) {
+            return;
+        }
         setup_kernel(space, timing, kernel, hook);
         kernel_runs[kernel](space, timing, params);
     }

@@ -15,6 +15,28 @@ constexpr double SHORTEST_TRUSTED_SHARE = 0.25;
 // Each time again grows the groups at least fourfold; four tries bridge a calibration run
 // that read up to 256 times too long.
 constexpr int MOST_RETIMES = 4;
+// The timing again of one kernel in one pass may take at most this many times the time per
+// kernel of wall-clock time, counting each run by the longer of what it read and what it
+// was planned to take. Four: the MOST_RETIMES runs that an ordinary re-timing sizes to the
+// time per kernel each, so on a machine that merely lost the processor during a calibration
+// the budget changes nothing; on one where no reading comes out clean (other programs take
+// the processor again and again, or the end-of-kernel cost was measured while they held it)
+// the kernel costs at most five times its planned time instead of growing its runs up to
+// 256-fold per try. The reading it ends with is kept, and the kernel named as not timed
+// cleanly.
+constexpr double RETIME_BUDGET = 4.0;
+// The end-of-kernel correction may remove at most this share of a reading. The calls cost a
+// few nanoseconds against a repetition's tens or hundreds, so an undisturbed reading loses
+// far less; a correction beyond half means the cost was measured while other programs held
+// the processor, and subtracting it would leave a reading far too short or negative (a
+// calibration that never ends, a timed run many times too long). Such a reading is kept
+// uncorrected and its kernel named as not timed cleanly.
+constexpr double LARGEST_CORRECTION_SHARE = 0.5;
+
+// What a suite entry returns.
+constexpr int SUITE_COMPLETE = 0;
+constexpr int SUITE_OUT_OF_MEMORY = 1; // the suite's records could not be allocated
+constexpr int SUITE_STOPPED = 2;       // the deadline passed before the measurement ended
 
 // The run of one kernel: its preparation, if it has one, then repetitions of its body, each
 // closed by one end-of-kernel call, until the accounting step ends the run.
@@ -22,8 +44,10 @@ using kernel_run_function = void (*)(kernel_space* space, kernel_timing* timing,
                                      suite_params* params);
 
 // A worker thread's whole suite run: all three passes in the calling thread, leaving the 24
-// averaged rates in context->result.rates. 0 on success, nonzero when the suite's records
-// could not be allocated (the rates are then left untouched).
+// averaged rates in context->result.rates and the kernels it could not time cleanly in
+// context->unclean_kernels. SUITE_COMPLETE on success, SUITE_OUT_OF_MEMORY when the suite's
+// records could not be allocated, SUITE_STOPPED when context->deadline passed first (the
+// rates are then left untouched).
 using suite_entry = int (*)(worker_context* context);
 
 struct suite_instance {
@@ -49,7 +73,8 @@ struct suite_instance {
                          int kernel);
     // kernel_runs[k] is the run of kernel k (1 to 24); slot 0 is null.
     const kernel_run_function* kernel_runs;
-    // Kernels 1 to 24 in order, each set up afresh before its run.
+    // Kernels 1 to 24 in order, each set up afresh before its run; it ends early, with
+    // timing->stopped set, once the deadline of params has passed.
     void (*run_kernels)(kernel_space* space, kernel_timing* timing, suite_params* params,
                         const kernel_progress_hook* hook);
     // The groups of a timed kernel run, from the run_time its calibration run took for
@@ -64,12 +89,16 @@ struct suite_instance {
     // The groups of a kernel run again after reading run_time with group_count groups.
     int (*retimed_group_count)(double time_per_kernel, double run_time, int group_count);
     // After a pass's timed run: times every kernel that read short again with the groups its
-    // reading asks for, at most MOST_RETIMES times, and leaves not-a-number as the pass rate
-    // of a kernel whose run still reads no positive time. A pass whose kernels read normally
-    // is left exactly as it is.
+    // reading asks for, at most MOST_RETIMES times and within RETIME_BUDGET, and leaves
+    // not-a-number as the pass rate of a kernel whose run still reads no positive time. A
+    // kernel whose tries or budget ran out while time passed, or whose last reading kept its
+    // end-of-kernel cost, is added to timing->unclean_kernels. A pass whose kernels read
+    // normally is left exactly as it is.
     void (*retime_short_kernels)(kernel_space* space, kernel_timing* timing, suite_params* params,
                                  int pass);
-    // The whole measurement on records the caller provides.
+    // The whole measurement on records the caller provides. Once the deadline of params has
+    // passed it ends before the next kernel run with timing->stopped set, its rates
+    // incomplete.
     void (*run_suite_passes)(kernel_space* space, kernel_timing* timing, suite_params* params,
                              const kernel_progress_hook* hook);
     // The double-to-int conversion of kernels 13 and 14.

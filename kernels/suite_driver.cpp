@@ -4,6 +4,7 @@
 
 #include "kernels/suite_internal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <limits>
@@ -48,7 +49,7 @@ void measure_timer_overhead(kernel_space* space, kernel_timing* timing, suite_pa
         }
         total = suite_timer() - timing->start_time;
         timing->timer_overhead = total;
-        if (total > 0.2 || timing->calibration_tries >= 0) {
+        if (total > 0.2 || timing->calibration_tries >= 0 || deadline_passed(timing, params)) {
             break;
         }
         const int factor = total < params->time_per_kernel / 50 ? 10 : 2;
@@ -75,6 +76,9 @@ void calibrate_pass(kernel_space* space, kernel_timing* timing, suite_params* pa
         }
         timing->start_time = suite_timer();
         run_kernels(space, timing, params, nullptr);
+        if (timing->stopped) {
+            return;
+        }
         // Every kernel stamps its own start, so this is the time since kernel 24 began.
         const double elapsed = suite_timer() - timing->start_time;
 
@@ -102,6 +106,9 @@ void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, 
     timing->pass_index = pass;
     const int final_multiplier = pass_multipliers[pass] * 200;
     calibrate_pass(space, timing, params, pass);
+    if (timing->stopped) {
+        return;
+    }
 
     for (int k = 1; k <= KERNEL_COUNT; ++k) {
         timing->group_counts[pass][k] = calibrated_group_count(
@@ -112,8 +119,28 @@ void run_pass(kernel_space* space, kernel_timing* timing, suite_params* params, 
     timing->repetition_multiplier = final_multiplier;
     timing->group_count = 0;
     run_kernels(space, timing, params, hook);
+    if (timing->stopped) {
+        return;
+    }
     retime_short_kernels(space, timing, params, pass);
 }
+
+// The wall-clock seconds the last run of kernel k in the pass took: its reading with the
+// end-of-kernel cost added back where it was taken off. The run was made at the timing's
+// present repetition multiplier (the final one of the pass).
+double wall_reading(const kernel_timing* timing, int pass, int k) {
+    const double run_time = timing->run_times[pass][k];
+    if (timing->uncorrected_readings[pass][k]) {
+        return run_time;
+    }
+    const double calls = static_cast<double>(lpass[pass][k]) * timing->repetition_multiplier *
+                         timing->group_counts[pass][k];
+    return run_time + calls * timing->timer_overhead;
+}
+
+// A reading of no time lasted less than a step of the suite's millisecond clock; a run is
+// planned as if it had lasted one.
+constexpr double clock_step = 0.001;
 
 } // namespace
 
@@ -130,22 +157,53 @@ int retimed_group_count(double time_per_kernel, double run_time, int group_count
 
 void retime_short_kernels(kernel_space* space, kernel_timing* timing, suite_params* params,
                           int pass) {
+    const double target = params->time_per_kernel;
+    const double budget = RETIME_BUDGET * target;
     for (int k = 1; k <= KERNEL_COUNT; ++k) {
-        for (int retime = 0; retime < MOST_RETIMES; ++retime) {
+        double spent = 0.0;
+        bool gave_up = false; // the tries or the budget ran out, not the clock's resolution
+        for (int retime = 0;; ++retime) {
             const double run_time = timing->run_times[pass][k];
-            if (!timed_run_reads_short(params->time_per_kernel, run_time)) {
+            if (!timed_run_reads_short(target, run_time)) {
                 break;
             }
-            const int groups = retimed_group_count(params->time_per_kernel, run_time,
-                                                   timing->group_counts[pass][k]);
-            if (groups <= timing->group_counts[pass][k]) {
+            const int groups_now = timing->group_counts[pass][k];
+            int groups = retimed_group_count(target, run_time, groups_now);
+            if (groups <= groups_now) {
                 break; // the time per kernel is too short for the clock: more groups cannot help
+            }
+            if (retime == MOST_RETIMES) {
+                gave_up = true;
+                break;
+            }
+            // Each run is planned on the wall time of the last one, so that a reading made
+            // short by the correction or by a stalled clock cannot ask for a run longer than
+            // the budget left.
+            const double group_seconds =
+                std::max(wall_reading(timing, pass, k), clock_step) / groups_now;
+            const double affordable = (budget - spent) / group_seconds;
+            if (groups > affordable) {
+                if (!(affordable >= groups_now + 1.0)) {
+                    gave_up = true;
+                    break;
+                }
+                groups = static_cast<int>(affordable);
+            }
+            if (deadline_passed(timing, params)) {
+                return;
             }
             timing->group_counts[pass][k] = groups;
             timing->group_count = 0;
             // Progress was reported with the timed run; the run again reports nothing.
             setup_kernel(space, timing, k, nullptr);
             kernel_runs[k](space, timing, params);
+            // A run counts by the longer of what it read and what it was planned to take: a
+            // clock that reads too little must not buy ever larger runs.
+            spent += std::max(wall_reading(timing, pass, k), groups * group_seconds);
+        }
+        const bool time_passed = wall_reading(timing, pass, k) > 0.0;
+        if ((gave_up && time_passed) || timing->uncorrected_readings[pass][k]) {
+            timing->unclean_kernels |= std::uint32_t{1} << (k - 1);
         }
         // A run that still reads no time has no rate; the quotient would be infinite or
         // negative.
@@ -175,8 +233,11 @@ int calibrated_group_count(double time_per_kernel, double run_time, int group_co
 void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* params,
                       const kernel_progress_hook* hook) {
     measure_timer_overhead(space, timing, params);
-    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+    for (int pass = 0; pass < PASS_COUNT && !timing->stopped; ++pass) {
         run_pass(space, timing, params, pass, hook);
+    }
+    if (timing->stopped) {
+        return; // the pass rates are incomplete and stay as they are
     }
     // Each pass weighs one third, whatever its duration.
     static_assert(PASS_COUNT == 3);
@@ -198,16 +259,21 @@ int run_suite(worker_context* context) {
         timing = std::make_unique<kernel_timing>();
         params = std::make_unique<suite_params>();
     } catch (const std::bad_alloc&) {
-        return 1; // the context's rates stay as they were
+        return SUITE_OUT_OF_MEMORY; // the context's rates stay as they were
     }
     params->time_per_kernel = context->time_per_kernel;
+    params->deadline = context->deadline;
 
     run_suite_passes(space.get(), timing.get(), params.get(), &context->progress_hook);
+    if (timing->stopped) {
+        return SUITE_STOPPED;
+    }
 
     for (int k = 1; k <= KERNEL_COUNT; ++k) {
         context->result.rates[k - 1] = timing->pass_rates[0][k];
     }
-    return 0;
+    context->unclean_kernels = timing->unclean_kernels;
+    return SUITE_COMPLETE;
 }
 
 } // namespace

@@ -61,6 +61,15 @@ void run_kernel_22(kernel_space*, kernel_timing*, suite_params*);
 void run_kernel_23(kernel_space*, kernel_timing*, suite_params*);
 void run_kernel_24(kernel_space*, kernel_timing*, suite_params*);
 
+// Whether the measurement is to stop: the deadline, when there is one, has passed. Checked
+// between kernel runs, so a stop comes at most one kernel run late; once true it stays true.
+inline bool deadline_passed(kernel_timing* timing, const suite_params* params) {
+    if (!timing->stopped && params->deadline > 0.0 && suite_timer() >= params->deadline) {
+        timing->stopped = true;
+    }
+    return timing->stopped;
+}
+
 // Closes a repetition with the accounting step and tells whether the run goes on. The step
 // is in another translation unit and the libraries are built without link-time
 // optimisation, so the compiler must assume that it reads and changes the whole data

@@ -22,6 +22,10 @@ struct kernel_progress_hook {
 struct worker_context {
     result_block result; // the suite fills only rates
     double time_per_kernel;
+    // Seconds on the suite's clock after which the suite stops at its next kernel run; 0: none.
+    double deadline;
+    // Kernels (bit k - 1 for kernel k) that could not be timed cleanly in some pass.
+    std::uint32_t unclean_kernels;
     kernel_progress_hook progress_hook; // set in the first worker of a job only
 };
 
@@ -115,8 +119,17 @@ struct kernel_timing {
     int k16_loop_length;
     int k24_min_index;
     double start_time;
+    // Whether the last reading of a kernel kept its end-of-kernel cost, which would have taken
+    // more than LARGEST_CORRECTION_SHARE of it.
+    bool uncorrected_readings[PASS_COUNT][KERNEL_SLOT_COUNT];
+    // Kernels (bit k - 1) that could not be timed cleanly in some pass.
+    std::uint32_t unclean_kernels;
+    bool stopped; // the deadline passed: the measurement ends at once
 };
 
 struct suite_params {
     double time_per_kernel;
+    // Seconds on the suite's clock: the measurement stops before the next kernel run once it
+    // has passed. 0: none, and the clock is read no more often than without one.
+    double deadline;
 };

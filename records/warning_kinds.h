@@ -5,7 +5,9 @@
 #include <string>
 
 enum warning_kind {
-    WARNING_CONTENTION = 0,      // other programs or the hypervisor held the processors
+    // other programs or the hypervisor held the processors, or a kernel could not be timed
+    // cleanly because of them
+    WARNING_CONTENTION = 0,
     WARNING_SPEED_CHANGE = 1,    // the processor's speed changed during a job
     WARNING_SHORT_TIME = 2,      // the time per kernel is too short for the suite's clock
     WARNING_RATE_NOT_FINITE = 3, // a kernel could not be timed

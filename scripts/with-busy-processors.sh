@@ -5,12 +5,19 @@
 # the command's.
 #
 #   scripts/with-busy-processors.sh ctest --test-dir build -R '^EndToEnd\.'
+#   scripts/with-busy-processors.sh --per-processor 4 <command> ...   (four each instead)
 set -euo pipefail
+per_processor=2
+if [ "${1:-}" = --per-processor ]; then
+    [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "$0: --per-processor needs a whole number above 0" >&2; exit 2; }
+    per_processor=$2
+    shift 2
+fi
 if [ $# -eq 0 ]; then
-    echo "usage: $0 <command> [arguments...]" >&2
+    echo "usage: $0 [--per-processor <n>] <command> [arguments...]" >&2
     exit 2
 fi
-count=$((2 * $(nproc)))
+count=$((per_processor * $(nproc)))
 busy_pids=()
 
 stop_busy_processes() {

@@ -16,6 +16,12 @@
 
 namespace planted_suite_clock {
 
+// Microseconds one repetition of a kernel takes on the planted machine: 100 ns per element
+// of its loop and 100 ns for the end-of-kernel call, which the overhead measurement finds
+// and every run subtracts. Some fifty times slower than a real machine, so that a planted
+// run does little real work.
+constexpr double end_of_kernel_microseconds = 0.1;
+
 struct state {
     const suite_instance* instance = nullptr;
     const kernel_timing* timing = nullptr;
@@ -23,15 +29,13 @@ struct state {
     long long other_readings = 0; // readings that end no run: set-ups, starts
     long long advanced_at_reading = -1;
     long long readings = 0;
+    // What a repetition of the overhead measurement costs on this clock: the end-of-kernel
+    // cost, unless a test plants one measured while other programs held the processor.
+    double overhead_microseconds = end_of_kernel_microseconds;
 };
 
 inline state current;
 
-// Microseconds one repetition of a kernel takes on the planted machine: 100 ns per element
-// of its loop and 100 ns for the end-of-kernel call, which the overhead measurement finds
-// and every run subtracts. Some fifty times slower than a real machine, so that a planted
-// run does little real work.
-constexpr double end_of_kernel_microseconds = 0.1;
 inline double repetition_microseconds(int loop_length) {
     return end_of_kernel_microseconds + 0.1 * loop_length;
 }
@@ -60,7 +64,7 @@ inline std::uint64_t read() {
         const int k = running_kernel(*s.instance, t);
         const int groups = t.group_counts[t.pass_index][k];
         const double per_repetition =
-            k == 0 ? end_of_kernel_microseconds : repetition_microseconds(t.loop_length);
+            k == 0 ? s.overhead_microseconds : repetition_microseconds(t.loop_length);
         s.microseconds += static_cast<double>(groups) * t.group_repetitions * per_repetition;
         s.advanced_at_reading = s.other_readings;
     }
@@ -69,10 +73,12 @@ inline std::uint64_t read() {
 
 // Plants the clock for a suite run on these records until it goes out of scope.
 struct planted {
-    planted(const suite_instance& instance, const kernel_timing* timing) {
+    planted(const suite_instance& instance, const kernel_timing* timing,
+            double overhead_microseconds = end_of_kernel_microseconds) {
         current = state{};
         current.instance = &instance;
         current.timing = timing;
+        current.overhead_microseconds = overhead_microseconds;
         platform::plant_tick_source(read);
     }
     ~planted() { platform::plant_tick_source(nullptr); }

@@ -16,7 +16,7 @@ namespace {
 struct closing_fixture {
     std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
     std::unique_ptr<kernel_timing> timing = std::make_unique<kernel_timing>();
-    suite_params params{0.5};
+    suite_params params{0.5, 0.0};
     std::unique_ptr<kernel_space> clean = std::make_unique<kernel_space>();
     std::unique_ptr<kernel_space> scribbled = std::make_unique<kernel_space>();
 

@@ -474,7 +474,9 @@ TEST_F(EndToEnd, RefusedValuesExitWithStatusTwoAndOneErrorLine) {
                                    "--compare a",
                                    "--isa avx",
                                    "--isa x86-64-v5",
-                                   "--isa"};
+                                   "--isa",
+                                   "--time-limit 0",
+                                   "--time-limit 1h"};
     for (const char* arguments : refused) {
         program_result result = run("-o " + in_quotes(report_name()) + " " + arguments);
         EXPECT_EQ(result.exit_status, 2) << arguments;
@@ -483,6 +485,32 @@ TEST_F(EndToEnd, RefusedValuesExitWithStatusTwoAndOneErrorLine) {
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << arguments << result.err;
     }
     EXPECT_TRUE(directory_is_empty());
+}
+
+TEST_F(EndToEnd, ARunPastItsTimeLimitStopsWithStatusThreeAndLeavesNoFile) {
+    // Two jobs of 72 kernel runs at 50 ms each cannot end within 0.3 s on any machine, however
+    // idle: the run must stop, say why and write none of its three outputs, nor a temporary.
+    const std::filesystem::path results = directory / "results";
+    ASSERT_TRUE(std::filesystem::create_directory(results));
+    program_result result =
+        run("-t 0.05 --mode full -j 1 --time-limit 0.3 -o " + in_quotes(report_name()) +
+            " --export-json " + in_quotes(utf8_of(directory / "r.json")) + " --results-dir " +
+            in_quotes(utf8_of(results)));
+    EXPECT_EQ(result.exit_status, 3);
+    EXPECT_EQ(result.out.rfind("Running benchmark_params:", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.find("OVERALL RESULT"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Results file: "), std::string::npos) << result.out;
+    // The progress line is ended first, so the error stands on a line of its own.
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_EQ(result.err, "morvanic-benchmark: the run stopped at its time limit: it had not "
+                          "ended after 0.3 s (--time-limit), so no report or results file is "
+                          "written\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"results"}));
 }
 
 TEST_F(EndToEnd, EachWideVectorLevelRunsWhereTheMachineHasItAndIsRefusedElsewhere) {

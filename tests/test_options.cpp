@@ -172,6 +172,14 @@ TEST(Options, RefusesMissingAndOutOfRangeValues) {
         {{"--mode"}, "--mode"},
         {{"--mode", "Full"}, "--mode"},
         {{"--mode", "quick"}, "--mode"},
+        // A limit that is not wholly a number above 0 would stop a run at once or never.
+        {{"--time-limit"}, "--time-limit"},
+        {{"--time-limit", "0"}, "--time-limit"},
+        {{"--time-limit", "-5"}, "--time-limit"},
+        {{"--time-limit", "10m"}, "--time-limit"},
+        {{"--time-limit", "inf"}, "--time-limit"},
+        {{"--time-limit", "nan"}, "--time-limit"},
+        {{"--time-limit", ""}, "--time-limit"},
     };
     for (const bad_case& c : cases) {
         std::vector<const char*> argv{"morvanic-benchmark"};
@@ -327,6 +335,7 @@ std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
         {"show_progress", std::to_string(p.show_progress)},
         {"label", text(p.label)},
         {"isa", p.isa ? std::to_string(*p.isa) : "auto"},
+        {"time_limit", std::to_string(p.time_limit)},
         {"error", outcome.error},
         {"baseline_file", text(outcome.baseline_file)},
         {"new_file", text(outcome.new_file)},
@@ -367,6 +376,7 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
         {"--isa", {platform::isa_level_name(0)}, {"isa"}},
         {"--no-progress", {}, {"show_progress"}},
         {"--label", {"n17"}, {"label"}},
+        {"--time-limit", {"90"}, {"time_limit"}},
         {"--compare", {"a.json", "b.json"}, {"action", "baseline_file", "new_file"}},
         {"--report", {"a.json", "dir"}, {"action", "report_inputs"}},
         {"--baseline", {"a.json"}, {"fleet_baseline"}},

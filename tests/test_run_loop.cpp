@@ -5,6 +5,7 @@
 #include "kernels/suite.h"
 
 #include "tests/fake_environment.h"
+#include "tests/planted_suite_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -370,4 +372,104 @@ TEST_F(run_loop_test, ShortRealRunGivesFiniteRates) {
     }
     EXPECT_EQ(log.calls[71].percent, 100);
     EXPECT_TRUE(log.said_done());
+}
+
+namespace {
+
+// The suite's measurement as a worker thread makes it, on the planted clock with the
+// overhead measurement that never lets a reading be clean (an end-of-kernel call found to
+// cost 1 ms, ten times a whole repetition): see the suite driver's tests. The clock starts
+// at planted_start seconds, so that a deadline on the real clock can fall inside the
+// measurement. One thread at a time: the clock reads one suite's records.
+double planted_start = 0.0;
+int suite_on_contended_clock(worker_context* context) {
+    ++started_suites;
+    auto space = std::make_unique<kernel_space>();
+    auto timing = std::make_unique<kernel_timing>();
+    suite_params params{context->time_per_kernel, context->deadline};
+    const suite_instance& instance = suite_optimized::instance; // the quicker of the two
+    {
+        planted_suite_clock::planted clock(instance, timing.get(), 1000.0);
+        planted_suite_clock::current.microseconds = planted_start * 1.0e6;
+        instance.run_suite_passes(space.get(), timing.get(), &params, &context->progress_hook);
+    }
+    ++finished_suites;
+    if (timing->stopped) {
+        return SUITE_STOPPED;
+    }
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        context->result.rates[k - 1] = timing->pass_rates[0][k];
+    }
+    context->unclean_kernels = timing->unclean_kernels;
+    return SUITE_COMPLETE;
+}
+
+} // namespace
+
+TEST_F(run_loop_test, ARunWhoseReadingsAreNeverCleanEndsWithItsContentionWarning) {
+    use_fake_suites(suite_on_contended_clock, fake_optimized);
+    reset_counters(1000);
+    planted_start = 0.0;
+    benchmark object = configured(MODE_MANUAL, 1, 0.05);
+    progress_log log;
+    log.install(&object);
+
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    EXPECT_TRUE(log.said_done());
+    const result_block& manual = object.results[VARIANT_NON_OPTIMIZED][JOB_MANUAL];
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        EXPECT_TRUE(std::isfinite(manual.rates[k]) && manual.rates[k] > 0.0) << k + 1;
+    }
+    ASSERT_EQ(object.warnings.size(), object.warning_kinds.size());
+    int named = 0;
+    for (std::size_t i = 0; i < object.warnings.size(); ++i) {
+        if (object.warnings[i].find("could not be timed cleanly") == std::string::npos) {
+            continue;
+        }
+        ++named;
+        EXPECT_EQ(object.warning_kinds[i], WARNING_CONTENTION);
+        EXPECT_EQ(object.warnings[i].rfind("Manual | Non optimized: kernels 1, 2, 3, ", 0), 0u)
+            << object.warnings[i];
+        EXPECT_NE(object.warnings[i].find(", 22, 23 and 24 could not"), std::string::npos)
+            << object.warnings[i];
+        // Files written without kinds are sorted by words: these must read as contention.
+        EXPECT_EQ(warning_kind_of_text(object.warnings[i]), WARNING_CONTENTION);
+    }
+    EXPECT_EQ(named, 1);
+}
+
+TEST_F(run_loop_test, ADeadlineStopsTheRunWithoutResultsAndJoinsEveryThread) {
+    // Passed before the first job, the run starts none; passing within a job's measurement
+    // (on the planted clock), its thread stops at its next kernel run and no later job runs.
+    const struct {
+        const char* name;
+        double planted_start_before_deadline; // negative: the deadline has already passed
+        int suites_started;
+    } cases[] = {
+        {"passed before the first job", -1.0, 0},
+        {"passing during the first job", 2.0, 1},
+    };
+    for (const auto& c : cases) {
+        use_fake_suites(suite_on_contended_clock, fake_optimized);
+        reset_counters(1000);
+        benchmark object = configured(MODE_FULL, 1, 0.05);
+        progress_log log;
+        log.install(&object);
+        const double now = benchmark_clock_seconds();
+        const double deadline = c.planted_start_before_deadline < 0.0 ? now : now + 1000.0;
+        planted_start = deadline - c.planted_start_before_deadline;
+        ASSERT_EQ(benchmark_set_deadline(&object, deadline), STATUS_OK);
+
+        EXPECT_EQ(benchmark_run(&object), STATUS_TIME_LIMIT) << c.name;
+        EXPECT_EQ(started_suites.load(), c.suites_started) << c.name;
+        EXPECT_EQ(finished_suites.load(), started_suites.load()) << c.name;
+        EXPECT_EQ(valid_blocks(object), 0) << c.name;
+        EXPECT_EQ(object.next_job, 0) << c.name;
+        EXPECT_FALSE(log.said_done()) << c.name;
+        EXPECT_TRUE(object.warnings.empty()) << c.name;
+    }
+    benchmark object = configured(MODE_MANUAL, 1, 0.05);
+    EXPECT_EQ(benchmark_set_deadline(&object, -1.0), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(benchmark_set_deadline(&object, std::nan("")), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(object.deadline, 0.0);
 }

@@ -319,10 +319,12 @@ TEST(SuiteDriver, AKernelThatNeverReadsTimeIsTriedABoundedNumberOfTimesAndHasNoR
     // With 1 ms per kernel each try grows the groups (0.8 ms assumed per reading); with no
     // time per kernel more groups cannot help, so none is tried. Either way the rate is
     // not a number rather than infinite or negative.
+    // The budget plans each run as if the last had lasted one step of the clock (1 ms), so
+    // at 1 ms per kernel it allows two tries, not MOST_RETIMES.
     const struct {
         double time_per_kernel;
         int readings;
-    } cases[] = {{0.001, 2 * MOST_RETIMES}, {0.0, 0}};
+    } cases[] = {{0.001, 2 * 2}, {0.0, 0}};
     for (const auto& c : cases) {
         timed_pass pass(c.time_per_kernel, {7}, 0.0);
         {
@@ -332,5 +334,93 @@ TEST(SuiteDriver, AKernelThatNeverReadsTimeIsTriedABoundedNumberOfTimesAndHasNoR
         }
         EXPECT_EQ(stepped_readings, c.readings) << c.time_per_kernel;
         EXPECT_TRUE(std::isnan(pass.timing->pass_rates[0][7])) << pass.timing->pass_rates[0][7];
+        // A clock too coarse for the time per kernel is no sign of other programs.
+        EXPECT_EQ(pass.timing->unclean_kernels, 0u);
+    }
+}
+
+namespace {
+
+// A whole measurement of the optimized instance on the planted clock, whose overhead
+// measurement finds each end-of-kernel call costing overhead_microseconds; deadline on the
+// suite's clock, 0 for none. Keeps the records and the planted seconds it took.
+struct planted_measurement {
+    std::unique_ptr<kernel_space> space = std::make_unique<kernel_space>();
+    std::unique_ptr<kernel_timing> timing = std::make_unique<kernel_timing>();
+    double seconds = 0.0;
+    long long readings = 0;
+};
+
+planted_measurement measure_on_planted_clock(double time_per_kernel, double overhead_microseconds,
+                                             double deadline = 0.0) {
+    planted_measurement made;
+    suite_params params{time_per_kernel, deadline};
+    planted_suite_clock::planted clock(suite_optimized::instance, made.timing.get(),
+                                       overhead_microseconds);
+    suite_optimized::instance.run_suite_passes(made.space.get(), made.timing.get(), &params,
+                                               nullptr);
+    made.seconds = planted_suite_clock::current.microseconds / 1.0e6;
+    made.readings = planted_suite_clock::current.readings;
+    return made;
+}
+
+// The overhead measurement finds each end-of-kernel call costing a millisecond, ten times a
+// whole repetition of the longest kernel on the planted machine: what a measurement makes
+// while other programs hold the processor. Subtracted, that cost would leave every reading
+// negative, so that the calibration never ends and the re-timing grows every run without
+// end; no reading of this clock is clean.
+constexpr double contended_overhead_microseconds = 1000.0;
+
+} // namespace
+
+TEST(SuiteDriver, OnAClockThatNeverReadsCleanTheMeasurementEndsInBoundsAndNamesItsKernels) {
+    constexpr double time_per_kernel = 0.05;
+    const planted_measurement clean =
+        measure_on_planted_clock(time_per_kernel, planted_suite_clock::end_of_kernel_microseconds);
+    const planted_measurement contended =
+        measure_on_planted_clock(time_per_kernel, contended_overhead_microseconds);
+    ASSERT_EQ(clean.timing->unclean_kernels, 0u);
+    EXPECT_FALSE(contended.timing->stopped);
+    // Every kernel of every pass kept a reading the correction would have ruined, and says so.
+    EXPECT_EQ(contended.timing->unclean_kernels, (std::uint32_t{1} << KERNEL_COUNT) - 1);
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        const double rate = contended.timing->pass_rates[0][k];
+        EXPECT_TRUE(std::isfinite(rate) && rate > 0.0) << "kernel " << k << ": " << rate;
+    }
+    // On the planted machine's own time: no more than a clean measurement plus the budget of
+    // timing every kernel again, whatever the clock reads.
+    EXPECT_LE(contended.seconds, (1.0 + RETIME_BUDGET) * clean.seconds)
+        << "clean " << clean.seconds << " s";
+}
+
+TEST(SuiteDriver, ADeadlineStopsTheMeasurementAtTheNextKernelRun) {
+    // The deadline falls in each pass in turn, on a clean clock and on the one that never
+    // reads clean; the measurement stops at the first kernel run after it. The longest run
+    // between two checks is a kernel timed again within its budget.
+    constexpr double time_per_kernel = 0.05;
+    const double whole =
+        measure_on_planted_clock(time_per_kernel, planted_suite_clock::end_of_kernel_microseconds)
+            .seconds;
+    for (double overhead :
+         {planted_suite_clock::end_of_kernel_microseconds, contended_overhead_microseconds}) {
+        for (double share : {0.1, 0.5, 0.9}) {
+            const double deadline = whole * share;
+            const planted_measurement stopped =
+                measure_on_planted_clock(time_per_kernel, overhead, deadline);
+            EXPECT_TRUE(stopped.timing->stopped) << share;
+            EXPECT_GE(stopped.seconds, deadline) << share;
+            EXPECT_LE(stopped.seconds, deadline + (1.0 + RETIME_BUDGET) * time_per_kernel)
+                << share << " of " << whole << " s";
+        }
+    }
+    // Without a deadline the clock is read as often as before there were any.
+    const planted_measurement plain =
+        measure_on_planted_clock(time_per_kernel, planted_suite_clock::end_of_kernel_microseconds);
+    const planted_measurement distant = measure_on_planted_clock(
+        time_per_kernel, planted_suite_clock::end_of_kernel_microseconds, 1.0e9);
+    EXPECT_FALSE(distant.timing->stopped);
+    EXPECT_GT(distant.readings, plain.readings);
+    for (int k = 1; k <= KERNEL_COUNT; ++k) {
+        EXPECT_EQ(distant.timing->pass_rates[0][k], plain.timing->pass_rates[0][k]) << k;
     }
 }

@@ -11,8 +11,11 @@
 # directory are the fleet report's (see docs/fleet.md); --previous may be given more than once.
 # Each node runs the program once with -j set to the processors Slurm gave the job there,
 # --no-progress, --label <node> and --results-dir <directory>; options after the directory
-# come later and so take precedence (-j too). The program is "morvanic-benchmark" on PATH,
-# or the one $MORVANIC_BENCHMARK names.
+# come later and so take precedence (-j too). When Slurm knows the job's time limit, each run
+# also gets --time-limit a margin below the time the job has left (a tenth of it, at least 30 s
+# or half of it), so that a node too slow to finish says so (exit status 3) instead of being
+# killed without a word; a --time-limit among the program options wins. The program is
+# "morvanic-benchmark" on PATH, or the one $MORVANIC_BENCHMARK names.
 #
 # What lands where (in the directory; job-<job id> is made new by the job, which refuses one
 # that is already there):
@@ -135,6 +138,20 @@ if [ "$mode" = gather ]; then
         fi
     done
 else
+    # The seconds the job has left, from Slurm's [days-][hours:]minutes:seconds; none when it
+    # has no limit (UNLIMITED, NOT_SET) or Slurm does not say.
+    limit_option=()
+    left=$(squeue -h -j "$SLURM_JOB_ID" -o %L 2>/dev/null)
+    if [[ "$left" =~ ^(([0-9]+)-)?(([0-9]+):)?([0-9]+):([0-9]+)$ ]]; then
+        seconds=$(((10#${BASH_REMATCH[2]:-0} * 24 + 10#${BASH_REMATCH[4]:-0}) * 3600 +
+            10#${BASH_REMATCH[5]} * 60 + 10#${BASH_REMATCH[6]}))
+        margin=$((seconds / 2 < 30 ? seconds / 2 : 30))
+        [ $((seconds / 10)) -le "$margin" ] || margin=$((seconds / 10))
+        if [ $((seconds - margin)) -gt 0 ]; then
+            limit_option=(--time-limit "$((seconds - margin))")
+            say "each run stops at --time-limit $((seconds - margin)) s, $margin s before the job's time limit ($left left)"
+        fi
+    fi
     # One task per node. The job holds its nodes exclusively; --whole gives each task every
     # processor of its node (a plain "srun --exclusive" would give a task just the one it
     # asks for).
@@ -151,7 +168,7 @@ else
         # Writable by this user only, whatever the umask: the gathering job trusts no other.
         (umask 022 && printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status")
         exit $status
-    ' morvanic-fleet-task "$@"
+    ' morvanic-fleet-task "${limit_option[@]}" "$@"
     srun_status=$?
     for node in $(scontrol show hostnames "$SLURM_JOB_NODELIST"); do
         nodes+=("$node")
@@ -198,6 +215,9 @@ for node in "${nodes[@]}"; do
         echo "$node: $file"
     elif [ -z "$status" ]; then
         failure[$node]="no results file: the task did not end ($ended)"
+        node_fault[$node]=1
+    elif [ "$status" = 3 ]; then
+        failure[$node]="no results file: too slow to finish, the run stopped at its --time-limit (exit status 3), see $dir/$node.log"
         node_fault[$node]=1
     elif [ "$status" = 2 ]; then
         failure[$node]="no results file: exit status 2, an option refused, see $dir/$node.log"

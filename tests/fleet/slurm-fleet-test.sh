@@ -3,7 +3,8 @@
 # benchmark-nodes.sbatch on all three nodes and checks the three results files (valid against
 # the schema, one from each of n1, n2, n3, labelled by node), the job's fleet report and
 # verdict, and that its output file was added to, not replaced; then a run made to fail on n2
-# must fail the job, name n2, and (without --drain) leave n2 in service; and a node set DOWN
+# must fail the job, name n2, and (without --drain) leave n2 in service; a job with a time limit
+# must give its run --time-limit below it and name the node too slow; and a node set DOWN
 # during a job must end it without a requeue, its output kept. The cluster is stopped however
 # the test ends.
 #
@@ -67,6 +68,27 @@ if grep -q 'drained' failing.out || sinfo -h -N -n n2 -o %T | grep -q drain; the
     echo "FAILED: n2 was drained without --drain"
     exit 1
 fi
+echo "== a job with a time limit: the run stops below it and the node is named too slow"
+# One minute for the job, and a run of two jobs of 72 kernel runs at 0.5 s each (72 s): the
+# run is given --time-limit below the minute, stops there with status 3 and the job says so,
+# long before Slurm would end it.
+export MORVANIC_BENCHMARK=$program
+status=0
+sbatch --nodes=1 --time=1 --wait --output=limited.out "$sbatch_script" limited -t 0.5 --mode full -j 1 ||
+    status=$?
+cat limited.out
+[ "$status" -eq 1 ] || { echo "FAILED: the job ended with $status, expected 1"; exit 1; }
+limit=$(sed -n 's/^benchmark-nodes: each run stops at --time-limit \([0-9]*\) s.*/\1/p' limited.out)
+[ -n "$limit" ] && [ "$limit" -gt 0 ] && [ "$limit" -lt 60 ] ||
+    { echo "FAILED: no --time-limit below the job's minute: \"$limit\""; exit 1; }
+last=$(tail -n 1 limited.out)
+[[ "$last" == "benchmark-nodes: FAILED: 1 of 1 nodes: n"?" (no results file: too slow to finish, the run stopped at its --time-limit (exit status 3), see "* ]] ||
+    { echo "FAILED: last line: $last"; exit 1; }
+grep -q '^status=3$' limited/job-*/n?.status || { echo "FAILED: the node's status is not 3"; exit 1; }
+grep -q 'the run stopped at its time limit' limited/job-*/n?.log || { echo "FAILED: the node's log does not say why"; exit 1; }
+files=(limited/*.json)
+[ ${#files[@]} -eq 0 ] || { echo "FAILED: a results file from a run that did not end"; exit 1; }
+
 echo "== a node that fails during the job: no requeue, no output lost"
 cat >stuck-on-n3.sh <<SCRIPT
 #!/bin/sh
