@@ -25,8 +25,8 @@ std::string value_completion(const option_row& row) {
         for (const std::string& choice : row.help.choices()) {
             words.append(words.empty() ? "" : " ").append(choice);
         }
-        std::string command = "COMPREPLY=($(compgen -W ";
-        return command.append(quoted(words)).append(" -- \"$cur\"))");
+        std::string command = "mapfile -t COMPREPLY < <(compgen -W ";
+        return command.append(quoted(words)).append(" -- \"$cur\")");
     }
     case value_kind::text:
     case value_kind::none:
@@ -56,16 +56,17 @@ _morvanic_benchmark_files() {
     if declare -F _filedir >/dev/null; then
         _filedir "$@"
     else
-        local IFS=$'\n'
         if [[ $1 == -d ]]; then
-            COMPREPLY=($(compgen -d -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         else
-            COMPREPLY=($(compgen -f -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         fi
     fi
 }
 
 _morvanic_benchmark() {
+    # prev is set by _init_completion, and kept local here.
+    # shellcheck disable=SC2034
     local cur prev words cword
     if declare -F _init_completion >/dev/null; then
         _init_completion || return
@@ -107,7 +108,7 @@ _morvanic_benchmark() {
            R"(        esac
         return
     fi
-    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _morvanic_benchmark morvanic-benchmark
 )";
