@@ -27,28 +27,27 @@ bool names_a_file(const char* value) {
     return length != 0 && !platform::is_path_separator(value[length - 1]);
 }
 
-// "auto, x86-64, x86-64-v3 or x86-64-v4": what --isa takes, from this build's levels.
-std::string isa_choices() {
-    std::string text = "auto";
-    const int count = platform::isa_level_count();
-    for (int level = 0; level < count; ++level) {
-        text += level + 1 < count ? ", " : " or ";
-        text += platform::isa_level_name(level);
-    }
-    return text;
-}
-
-std::vector<std::string> mode_choices() {
-    return {"manual", "full", "workstation"};
-}
-
-// "auto" and this build's levels, lowest first.
+// "auto" and this build's levels, lowest first: what --isa takes.
 std::vector<std::string> isa_level_choices() {
     std::vector<std::string> names = {"auto"};
     for (int level = 0; level < platform::isa_level_count(); ++level) {
         names.emplace_back(platform::isa_level_name(level));
     }
     return names;
+}
+
+// "auto, x86-64, x86-64-v3 or x86-64-v4", for the error line.
+std::string isa_choices() {
+    const std::vector<std::string> names = isa_level_choices();
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text.append(i == 0 ? "" : i + 1 < names.size() ? ", " : " or ").append(names[i]);
+    }
+    return text;
+}
+
+std::vector<std::string> mode_choices() {
+    return {"manual", "full", "workstation"};
 }
 
 std::vector<std::string> fail_on_choices() {
