@@ -4,6 +4,7 @@
 #include "app/print_text.h"
 #include "app/report_files.h"
 #include "app/standard_output.h"
+#include "app/written_files.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_reading.h"
 #include "fleet/fleet_statistics.h"
@@ -241,8 +242,14 @@ exit_status write_fleet_report(const fleet_request& request,
     }
     exit_status status = EXIT_STATUS_OK;
     const std::string lock_file = report_lock_file_name(request.report_name.c_str());
-    for (const output_failure& failure :
-         write_output_files_together(written, lock_file, REPORT_LOCK_PATIENCE)) {
+    const std::vector<output_failure> failures =
+        write_output_files_together(written, lock_file, REPORT_LOCK_PATIENCE);
+    if (failures.empty()) {
+        for (const output_contents& file : written) {
+            note_written_file(file.target);
+        }
+    }
+    for (const output_failure& failure : failures) {
         if (failure.target == lock_file) {
             say_cannot_lock_reports(err, request.report_name.c_str(), failure.reason);
         } else {

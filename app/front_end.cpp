@@ -2,7 +2,9 @@
 
 #include "app/commands.h"
 #include "app/standard_output.h"
+#include "app/written_files.h"
 #include "platform/console_text.h"
+#include "platform/console_window.h"
 #include "platform/file_system.h"
 
 #include <cstdio>
@@ -41,7 +43,7 @@ exit_status run_front_end(int argc, const char* const* argv) {
 
 exit_status run_program(int argc, char** argv) {
     platform::report_oversized_writes_as_errors();
-    return run_guarded([&] {
+    const exit_status status = run_guarded([&] {
         const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
         std::vector<const char*> pointers;
         pointers.reserve(arguments.size());
@@ -50,4 +52,9 @@ exit_status run_program(int argc, char** argv) {
         }
         return run_command_line(static_cast<int>(pointers.size()), pointers.data());
     });
+    // Started from Explorer, the window would close before the summary or an error is read.
+    if (platform::wait_before_window_closes(platform::read_console_facts())) {
+        name_files_and_wait_for_enter(written_files(), stdin, stderr);
+    }
+    return status;
 }

@@ -9,5 +9,7 @@
 exit_status run_front_end(int argc, const char* const* argv);
 
 // run_front_end with the arguments of main, read as UTF-8 whatever the system's code page,
-// and writes past a file size limit failing like writes to a full disk.
+// and writes past a file size limit failing like writes to a full disk. When its console
+// window closes with it (started from Explorer), it then names the files it wrote and waits
+// for Enter.
 exit_status run_program(int argc, char** argv);

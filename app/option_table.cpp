@@ -28,18 +28,40 @@ bool names_a_file(const char* value) {
     return length != 0 && !platform::is_path_separator(value[length - 1]);
 }
 
-// "auto, x86-64, x86-64-v3 or x86-64-v4": what --isa takes, from this build's levels.
+// "auto" and this build's levels, lowest first: what --isa takes.
+std::vector<std::string> isa_level_choices() {
+    std::vector<std::string> names = {"auto"};
+    for (int level = 0; level < platform::isa_level_count(); ++level) {
+        names.emplace_back(platform::isa_level_name(level));
+    }
+    return names;
+}
+
+// "auto, x86-64, x86-64-v3 or x86-64-v4", for the error line.
 std::string isa_choices() {
-    std::string text = "auto";
-    const int count = platform::isa_level_count();
-    for (int level = 0; level < count; ++level) {
-        text += level + 1 < count ? ", " : " or ";
-        text += platform::isa_level_name(level);
+    const std::vector<std::string> names = isa_level_choices();
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text.append(i == 0 ? "" : i + 1 < names.size() ? ", " : " or ").append(names[i]);
     }
     return text;
 }
 
-const option_row table[] = {
+std::vector<std::string> mode_choices() {
+    return {"manual", "full", "workstation"};
+}
+
+std::vector<std::string> fail_on_choices() {
+    return {"overall", "optimized"};
+}
+
+std::vector<std::string> group_by_choices() {
+    return {"model", "partition", "none"};
+}
+
+using enum option_group;
+
+constexpr option_row table[] = {
     // The five options of the usage text first, in its order.
     {.name = "-o",
      .value_count = 1,
@@ -52,7 +74,13 @@ const option_row table[] = {
          outcome.params.report_name = v[0];
          outcome.report_name_given = true;
          return {};
-     }},
+     },
+     .help = {.group = running,
+              .values = "<file>",
+              .text = "report name: the reports are <file>.html and <file>.txt (with --report the "
+                      "fleet report's, default morvanic-fleet-report)",
+              .default_value = "morvanic-benchmark-report",
+              .kind = value_kind::file}},
     {.name = "-c",
      .value_count = 1,
      .usage_line = "\t -c <comment> ..... comment added to the report\n",
@@ -60,7 +88,11 @@ const option_row table[] = {
          outcome.params.comment = v[0];
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .values = "<comment>",
+              .text = "a comment printed in both reports, cut to 127 bytes",
+              .kind = value_kind::text}},
     {.name = "-j",
      .value_count = 1,
      .usage_line = "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n",
@@ -75,7 +107,13 @@ const option_row table[] = {
          outcome.params.core_count = static_cast<int>(cores);
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .values = "<cores>",
+              .text = "threads of the multi-core, workstation and Manual jobs (0 to 4096); 0 "
+                      "uses every logical processor",
+              .default_value = "0",
+              .kind = value_kind::text}},
     {.name = "-t",
      .value_count = 1,
      .usage_line = "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n",
@@ -89,14 +127,23 @@ const option_row table[] = {
          outcome.params.execution_mode = MODE_MANUAL;
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .values = "<seconds>",
+              .text = "time per kernel run; also selects Manual mode, a single non-optimized job "
+                      "with -j threads",
+              .default_value = "0.5",
+              .kind = value_kind::text}},
     {.name = "-w",
      .usage_line = "\t -w           ..... enable workstation mode               [default off]\n",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.params.execution_mode = MODE_WORKSTATION;
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .text = "workstation mode: adds, per build, a job with -j threads and eight times "
+                      "the time per kernel"}},
     {.name = "--mode",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -113,25 +160,35 @@ const option_row table[] = {
          }
          return "option --mode needs manual, full or workstation, not " + quoted(v[0]);
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .text = "the plan by name; the later of -t, -w and --mode wins",
+              .default_value = "full",
+              .kind = value_kind::choice,
+              .choices = mode_choices}},
     {.name = "-h",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.action = parse_action::show_usage;
          return {};
      },
-     .then = after_option::stop},
+     .then = after_option::stop,
+     .help = {.group = other,
+              .text = "print the usage text, then the other options on standard error, and exit"}},
     {.name = "--help",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.action = parse_action::show_usage;
          return {};
      },
-     .then = after_option::stop},
+     .then = after_option::stop,
+     .help = {.group = other, .text = "the same as -h"}},
     {.name = "--version",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.action = parse_action::show_version;
          return {};
      },
-     .then = after_option::stop},
+     .then = after_option::stop,
+     .help = {.group = other,
+              .text = "print the version, the compiler and the kernels' flags, and exit"}},
     {.name = "--export-json",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -141,7 +198,11 @@ const option_row table[] = {
          outcome.params.json_file = v[0];
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = results_files,
+              .values = "<file>",
+              .text = "also write the run's results as a JSON document to <file>",
+              .kind = value_kind::file}},
     {.name = "--results-dir",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -151,7 +212,11 @@ const option_row table[] = {
          outcome.params.results_dir = v[0];
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = results_files,
+              .values = "<dir>",
+              .text = "also write the results file into <dir>, under a name no other run takes",
+              .kind = value_kind::folder}},
     {.name = "--repeat",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -169,7 +234,13 @@ const option_row table[] = {
          outcome.params.repeat_count = static_cast<int>(count);
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .values = "<n>",
+              .text = "run the whole plan n times (1 to 100); the reports show the median "
+                      "repetition",
+              .default_value = "1",
+              .kind = value_kind::text}},
     {.name = "--isa",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -183,13 +254,20 @@ const option_row table[] = {
          }
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .text = "the instruction-set level of the optimized jobs; auto takes the highest "
+                      "this machine runs",
+              .default_value = "auto",
+              .kind = value_kind::choice,
+              .choices = isa_level_choices}},
     {.name = "--no-progress",
      .store = [](values, parse_outcome& outcome) -> std::string {
          outcome.params.show_progress = false;
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running, .text = "no progress line, for logs and batch jobs"}},
     {.name = "--label",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -205,7 +283,11 @@ const option_row table[] = {
          outcome.params.label = v[0];
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = results_files,
+              .values = "<text>",
+              .text = "the operator's name for this machine, stored in the results file",
+              .kind = value_kind::text}},
     {.name = "--time-limit",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -219,7 +301,12 @@ const option_row table[] = {
          outcome.params.time_limit = seconds;
          return {};
      },
-     .not_with = "--report"},
+     .not_with = "--report",
+     .help = {.group = running,
+              .values = "<seconds>",
+              .text = "stop a run that has not ended after this many seconds, with exit status 3 "
+                      "and no report or results file",
+              .kind = value_kind::text}},
     {.name = "--compare",
      .value_count = 2,
      .values_text = "two results files: <baseline> <new>",
@@ -229,7 +316,11 @@ const option_row table[] = {
          outcome.new_file = v[1];
          return {};
      },
-     .then = after_option::stop_and_ignore},
+     .then = after_option::stop_and_ignore,
+     .help = {.group = comparing,
+              .values = "<baseline.json> <new.json>",
+              .text = "compare two results files; nothing runs",
+              .kind = value_kind::file}},
     {.name = "--report",
      .value_count = VALUES_UP_TO_NEXT_OPTION,
      .values_text = "results files or directories",
@@ -238,14 +329,24 @@ const option_row table[] = {
          // Given again, it adds to the list, as one --report with all the files would.
          outcome.report_inputs.insert(outcome.report_inputs.end(), v.begin(), v.end());
          return {};
-     }},
+     },
+     .help = {.group = fleet_report,
+              .values = "<dir|file>...",
+              .text = "the fleet report of results files (a directory: its *.json files); "
+                      "nothing runs",
+              .kind = value_kind::path}},
     {.name = "--baseline",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
          outcome.fleet_baseline = v[0];
          return {};
      },
-     .only_with = "--report"},
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .values = "<file>",
+              .text = "the results file whose scores are the reference",
+              .default_value = "the median of the group",
+              .kind = value_kind::file}},
     {.name = "--fail-below",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -257,7 +358,11 @@ const option_row table[] = {
          outcome.fail_below = ratio;
          return {};
      },
-     .only_with = "--report"},
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .values = "<ratio>",
+              .text = "exit 1 when a machine scores below ratio x its reference (0.9, say)",
+              .kind = value_kind::text}},
     {.name = "--fail-on",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -268,7 +373,12 @@ const option_row table[] = {
          outcome.fail_on_optimized = value == "optimized";
          return {};
      },
-     .only_with = "--report"},
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .text = "the score that --fail-below, the outlier marks and the order go by",
+              .default_value = "overall",
+              .kind = value_kind::choice,
+              .choices = fail_on_choices}},
     {.name = "--group-by",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -279,7 +389,12 @@ const option_row table[] = {
          outcome.group_by = v[0];
          return {};
      },
-     .only_with = "--report"},
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .text = "one reference per processor model, per Slurm partition, or one for all",
+              .default_value = "model",
+              .kind = value_kind::choice,
+              .choices = group_by_choices}},
     {.name = "--previous",
      .value_count = VALUES_UP_TO_NEXT_OPTION,
      .values_text = "results files or directories",
@@ -287,7 +402,11 @@ const option_row table[] = {
          outcome.previous_inputs.insert(outcome.previous_inputs.end(), v.begin(), v.end());
          return {};
      },
-     .only_with = "--report"},
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .values = "<dir|file>...",
+              .text = "earlier results files: each machine against its own newest earlier one",
+              .kind = value_kind::path}},
     {.name = "--fail-below-previous",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -301,7 +420,11 @@ const option_row table[] = {
          return {};
      },
      // Without earlier results every machine would pass it unjudged.
-     .only_with = "--previous"},
+     .only_with = "--previous",
+     .help = {.group = fleet_report,
+              .values = "<ratio>",
+              .text = "exit 1 when a machine scores below ratio x its own earlier result",
+              .kind = value_kind::text}},
     {.name = "--verdict",
      .value_count = 1,
      .store = [](values v, parse_outcome& outcome) -> std::string {
@@ -311,8 +434,23 @@ const option_row table[] = {
          outcome.verdict_file = v[0];
          return {};
      },
-     .only_with = "--report"},
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .values = "<file>",
+              .text = "also write every machine's verdict as JSON to <file>",
+              .kind = value_kind::file}},
 };
+
+// A row without help would vanish from the help, the manual page and the completion.
+constexpr bool every_row_has_help() {
+    for (const option_row& row : table) {
+        if (row.help.text == nullptr || *row.help.text == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_row_has_help(), "every row of the option table needs its .help text");
 
 } // namespace
 
@@ -325,4 +463,33 @@ const option_row* find_option_row(std::string_view argument) {
         }
     }
     return nullptr;
+}
+
+std::string help_values(const option_row& row) {
+    if (row.help.values != nullptr) {
+        return row.help.values;
+    }
+    std::string text;
+    if (row.help.choices != nullptr) {
+        for (const std::string& choice : row.help.choices()) {
+            text += (text.empty() ? "" : "|") + choice;
+        }
+    }
+    return text;
+}
+
+const char* option_group_title(option_group group) {
+    switch (group) {
+    case option_group::running:
+        return "Running";
+    case option_group::results_files:
+        return "Results files";
+    case option_group::comparing:
+        return "Comparing";
+    case option_group::fleet_report:
+        return "Fleet report";
+    case option_group::other:
+        break;
+    }
+    return "Other";
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // value_count of an option that takes every argument up to the next option, at least one.
 constexpr int VALUES_UP_TO_NEXT_OPTION = -1;
@@ -22,6 +23,36 @@ enum class after_option {
     parse_on,        // the next argument is parsed
     stop,            // the option acts at once; the arguments after it are not looked at
     stop_and_ignore, // the option acts at once; the arguments after it are named as ignored
+};
+
+// The groups of the help, in the order it lists them.
+enum class option_group { running, results_files, comparing, fleet_report, other };
+
+// What an option's values are, for the shell to complete them.
+enum class value_kind {
+    none,   // no value
+    text,   // a number or a text: nothing to complete
+    file,   // file names
+    folder, // directory names
+    path,   // files or directories
+    choice, // one of the row's choices
+};
+
+// The words an option takes as its value, for --mode, --isa and the like; empty for others.
+using option_choices = std::vector<std::string> (*)();
+
+// What the help, the manual page and the completion say about an option.
+struct option_help {
+    option_group group = option_group::other;
+    // Its values as the help writes them after the name ("<file>", "<dir|file>..."); null for
+    // an option without values, or one with choices, which are listed instead.
+    const char* values = nullptr;
+    // What it does, one short line without a full stop. Required: the table does not compile
+    // with a row that lacks it.
+    const char* text = nullptr;
+    const char* default_value = nullptr; // "[default ...]" of the help; null: none to state
+    value_kind kind = value_kind::none;
+    option_choices choices = nullptr; // with value_kind::choice
 };
 
 struct option_row {
@@ -42,9 +73,17 @@ struct option_row {
     // the fleet report does not run), or null: given together, the line is refused rather
     // than the option silently dropped.
     const char* not_with = nullptr;
+    option_help help;
 };
 
 extern const std::span<const option_row> option_rows;
 
 // The row whose name is the whole argument; null when there is none.
 const option_row* find_option_row(std::string_view argument);
+
+// How the help writes a row's values: its values text, or its choices joined by "|"
+// ("manual|full|workstation"); empty for an option without values.
+std::string help_values(const option_row& row);
+
+// The heading of a group in the help and the manual page ("Fleet report").
+const char* option_group_title(option_group group);

@@ -76,3 +76,7 @@ parse_outcome parse_options(int argc, const char* const* argv);
 
 // The seven lines printed by -h and --help, made from the rows' usage lines.
 std::string usage_text();
+
+// What -h and --help print on standard error after the usage text: every option it does not
+// list, by group, one line each with its values and default, made from the rows' help.
+std::string other_options_text();

@@ -11,6 +11,7 @@
 #include "app/results_export.h"
 #include "app/run_stage.h"
 #include "app/standard_output.h"
+#include "app/written_files.h"
 #include "benchmark/engine.h"
 #include "platform/file_system.h"
 #include "platform/host_environment.h"
@@ -99,15 +100,21 @@ bool destinations_writable(const benchmark_params& params,
 exit_status write_outputs(const run_record& record, const benchmark_params& params,
                           const results_directory_target& directory_target) {
     exit_status status = EXIT_STATUS_OK;
-    if (write_report_files(record, params.report_name) != STATUS_OK) {
+    if (write_report_files(record, params.report_name, REPORT_LOCK_PATIENCE, note_written_file) !=
+        STATUS_OK) {
         status = EXIT_STATUS_FAILED;
     }
-    if (params.json_file != nullptr && write_results_file(params.json_file, record) != STATUS_OK) {
-        status = EXIT_STATUS_FAILED;
+    if (params.json_file != nullptr) {
+        if (write_results_file(params.json_file, record) == STATUS_OK) {
+            note_written_file(params.json_file);
+        } else {
+            status = EXIT_STATUS_FAILED;
+        }
     }
     if (params.results_dir != nullptr) {
         std::string written;
         if (write_results_file_into(directory_target, record, &written) == STATUS_OK) {
+            note_written_file(written);
             errno = 0;
             print_text(stdout, "Results file: %s\n", written.c_str());
             note_standard_output_state();

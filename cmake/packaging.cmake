@@ -25,6 +25,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${MORVANIC_INSTALL_DOC
 if(EXISTS ${MORVANIC_RESULTS_SCHEMA_DOC})
     install(FILES ${MORVANIC_RESULTS_SCHEMA_DOC} DESTINATION ${MORVANIC_INSTALL_DOCDIR})
 endif()
+if(NOT WIN32)
+    # The manual page and the bash completion (cmake/documents.cmake), where man and
+    # bash-completion look for them.
+    install(FILES ${MORVANIC_INSTALLED_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${MORVANIC_BASH_COMPLETION}
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+endif()
 
 set(CPACK_PACKAGE_NAME ${MORVANIC_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

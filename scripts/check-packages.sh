@@ -2,8 +2,8 @@
 # Checks the packages that scripts/package.sh left in dist/ (or the folder given): unpacks
 # the Windows ZIP and the Linux TGZs into temporary folders and starts the program from each
 # (the .exe under Wine, the Arm program under qemu-user), unpacks the DEBs into scratch roots
-# with dpkg -x and starts them from there; checks the DEBs' metadata and that the packed .exe
-# kept its resources.
+# with dpkg -x and starts them from there; checks the DEBs' metadata, their manual page and
+# bash completion, and that the packed .exe kept its resources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist="${1:-$root/dist}"
@@ -80,6 +80,7 @@ check_linux() {
     tar -xzf "$tgz" -C "$scratch/$label-tgz"
     local folder="$scratch/$label-tgz/$top"
     has "$label TGZ" "$folder/share/doc/morvanic-benchmark/README.md"
+    has "$label TGZ" "$folder/share/man/man1/morvanic-benchmark.1.gz"
     probe "$label TGZ" "$folder/bin/morvanic-benchmark" "$@"
 
     echo "== $(basename "$deb")"
@@ -101,6 +102,13 @@ check_linux() {
     dpkg -x "$deb" "$scratch/$label-deb-root"
     local program="$scratch/$label-deb-root/usr/bin/morvanic-benchmark"
     has "$label DEB" "$scratch/$label-deb-root/usr/share/doc/morvanic-benchmark/README.md"
+    # The manual page (compressed, as Debian keeps them) and the bash completion, where man and
+    # bash-completion look; the page must name the package's version.
+    local page="$scratch/$label-deb-root/usr/share/man/man1/morvanic-benchmark.1.gz"
+    has "$label DEB" "$page"
+    has "$label DEB" "$scratch/$label-deb-root/usr/share/bash-completion/completions/morvanic-benchmark"
+    gzip -dc "$page" | grep -qF "morvanic\-benchmark $version" ||
+        fail "$label DEB: the manual page is not that of version $version"
     probe "$label DEB" "$program" "$@"
     # The glibc the package asks for must hold every symbol version the program uses.
     local wanted needed

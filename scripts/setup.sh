@@ -6,7 +6,8 @@
 # (slurmctld, slurmd, slurm-client), munge, ansible-core, python3-jsonschema and iproute2; with
 # --arm the 64-bit Arm cross compiler and qemu-user, which runs the Arm programs here. With
 # --browser, or under CI (CI=true), it installs Chromium, which the fleet report's page test
-# draws the page with.
+# draws the page with; under CI also groff, man-db, mandoc and bash-completion, for the tests of
+# the manual page and the shell completion.
 set -euo pipefail
 
 windows=0
@@ -39,6 +40,14 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v clang-format >/dev/null || need+=(clang-format)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v python3 >/dev/null || need+=(python3)
+# The manual page's test renders it with groff and man and lints it with mandoc; the completion's
+# test loads bash-completion. Elsewhere those tests report themselves skipped.
+if [ "${CI:-}" = "true" ]; then
+    command -v groff >/dev/null || need+=(groff)
+    command -v man >/dev/null || need+=(man-db)
+    command -v mandoc >/dev/null || need+=(mandoc)
+    [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
+fi
 if [ "$browser" = 1 ]; then
     command -v chromium >/dev/null || need+=(chromium)
 fi

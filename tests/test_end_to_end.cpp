@@ -3,6 +3,7 @@
 // output that fail, and text beyond ASCII. Every run writes its reports into a temporary
 // directory.
 
+#include "app/options.h"
 #include "benchmark/engine.h"
 #include "report/printing_rules.h"
 #include "tests/program_runner.h"
@@ -408,7 +409,7 @@ TEST_F(EndToEnd, AWorkstationRunSummarisesItsJobsAndItsResultsFileHoldsItsTextRe
     EXPECT_GT(std::strtod(summary[4].ratio_text.c_str(), nullptr), 0.0);
 }
 
-TEST_F(EndToEnd, HelpPrintsTheUsageTextAndNothingElse) {
+TEST_F(EndToEnd, HelpPrintsTheUsageTextThenTheOtherOptionsOnStandardError) {
     program_result result = run("-o " + in_quotes(report_name()) + " -h");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.out,
@@ -420,8 +421,28 @@ TEST_F(EndToEnd, HelpPrintsTheUsageTextAndNothingElse) {
               "\t -j <cores>   ..... number of cores (0 - auto detection)  [default 1]\n"
               "\t -t <seconds> ..... execution time in seconds per kernel  [default 0.5]\n"
               "\t -w           ..... enable workstation mode               [default off]\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, other_options_text());
     EXPECT_TRUE(directory_is_empty());
+    // On one terminal the usage text comes first.
+    run_setup one_file;
+    one_file.error_into_output = true;
+    const program_result together = run("--help", one_file);
+    EXPECT_EQ(together.out, result.out + result.err);
+}
+
+// With its input redirected the program never waits for Enter, whatever console it has (under
+// Wine, whose console is redirected under ctest, too), and its output is the usual.
+TEST_F(EndToEnd, ARunWithRedirectedInputEndsWithoutWaiting) {
+    const std::filesystem::path input = directory / "input.txt";
+    std::ofstream(input) << "\n";
+    const program_result result =
+        run("-t 0 -j 1 -o " + in_quotes(report_name()) + " <" + in_quotes(utf8_of(input)));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(result.err.find("Press Enter"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Files written"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Press Enter"), std::string::npos);
+    EXPECT_NE(result.out.find("OVERALL RESULT"), std::string::npos) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(directory / "r.txt"));
 }
 
 TEST_F(EndToEnd, AnIgnoredArgumentIsNamedRightAfterTheEchoAndChangesNoOutput) {

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -469,4 +471,74 @@ TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
         EXPECT_EQ(error_for(arguments), "option --fail-below-previous needs --previous");
     }
     EXPECT_EQ(error_for({"-t"}), "option -t needs a value");
+}
+
+TEST(Options, EveryRowHasItsHelpAndEveryChoiceItOffersIsAccepted) {
+    for (const option_row& row : option_rows) {
+        const option_help& help = row.help;
+        ASSERT_NE(help.text, nullptr) << row.name << " has no help text";
+        EXPECT_STRNE(help.text, "") << row.name;
+        // The help, the manual page and the completion show values exactly where there are.
+        EXPECT_EQ(help_values(row).empty(), row.value_count == 0) << row.name;
+        EXPECT_EQ(help.kind == value_kind::none, row.value_count == 0) << row.name;
+        EXPECT_EQ(help.kind == value_kind::choice, help.choices != nullptr) << row.name;
+        if (help.choices == nullptr) {
+            continue;
+        }
+        // Each choice completed or listed must parse, and a word outside them must not.
+        std::vector<std::string> words = help.choices();
+        ASSERT_GE(words.size(), 2U) << row.name;
+        words.push_back("not-a-choice");
+        for (const std::string& word : words) {
+            std::vector<const char*> argv{"morvanic-benchmark"};
+            if (row.only_with != nullptr) {
+                argv.insert(argv.end(), {row.only_with, "x.json"});
+            }
+            argv.insert(argv.end(), {row.name, word.c_str()});
+            const parse_outcome outcome = parse_options(static_cast<int>(argv.size()), argv.data());
+            EXPECT_EQ(outcome.action == parse_action::bad_input, word == "not-a-choice")
+                << row.name << " " << word << ": " << outcome.error;
+        }
+    }
+}
+
+TEST(Options, HelpListsEveryOptionTheUsageTextLeavesOutOnceInItsGroup) {
+    const std::string text = other_options_text();
+    ASSERT_EQ(text.substr(0, 15), "Other options:\n");
+    // Each listed option on a line of its own ("   --mode manual|full|workstation  the plan...").
+    std::vector<std::string> titles;
+    std::map<std::string, std::string> line_of;
+    std::istringstream lines(text.substr(15));
+    std::string line;
+    std::string title;
+    while (std::getline(lines, line)) {
+        if (line.rfind("   ", 0) == 0) {
+            const std::string name = line.substr(3, line.find(' ', 3) - 3);
+            EXPECT_EQ(line_of.count(name), 0U) << name << " listed twice";
+            line_of[name] = line;
+            EXPECT_EQ(title, option_group_title(find_option_row(name)->help.group)) << line;
+        } else if (line.rfind(" ", 0) == 0 && line.back() == ':') {
+            title = line.substr(1, line.size() - 2);
+            titles.push_back(title);
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Running", "Results files", "Comparing",
+                                                "Fleet report", "Other"}));
+    for (const option_row& row : option_rows) {
+        if (row.usage_line != nullptr) {
+            EXPECT_EQ(line_of.count(row.name), 0U) << row.name << " is in the usage text already";
+            continue;
+        }
+        ASSERT_EQ(line_of.count(row.name), 1U) << row.name << " is missing from the help";
+        const std::string& listed = line_of[row.name];
+        EXPECT_NE(listed.find(row.name + (" " + help_values(row))), std::string::npos) << listed;
+        EXPECT_NE(listed.find(row.help.text), std::string::npos) << listed;
+        if (row.help.default_value != nullptr) {
+            EXPECT_EQ(listed.substr(listed.size() - std::strlen(row.help.default_value) - 11),
+                      std::string(" [default ") + row.help.default_value + "]");
+        }
+    }
+    // The choices of --isa are this build's levels.
+    EXPECT_NE(line_of["--isa"].find(std::string("auto|") + platform::isa_level_name(0) + "|"),
+              std::string::npos);
 }
