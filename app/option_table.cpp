@@ -205,6 +205,15 @@ const option_row table[] = {
          return {};
      },
      .not_with = "--report"},
+    {.name = "--metrics",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         if (!names_a_file(v[0])) {
+             return "option --metrics needs a file name, not " + quoted(v[0]);
+         }
+         outcome.params.metrics_file = v[0];
+         return {};
+     }},
     {.name = "--compare",
      .value_count = 2,
      .values_text = "two results files: <baseline> <new>",
