@@ -6,6 +6,7 @@
 #include "report/metrics_text.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -26,14 +27,22 @@ void write_info(metrics_text& out, const run_record& record) {
                1.0);
 }
 
+// A plan without that score (a Manual run has only its job's) leaves the family empty rather
+// than claim a score of 0.
+void sample_if_scored(metrics_text& out, double score) {
+    if (std::isfinite(score) && score > 0.0) {
+        out.sample({}, score * FLOPS_PER_MFLOPS);
+    }
+}
+
 void write_scores(metrics_text& out, const repetition_record& repetition) {
     out.family("overall_result_flops", "gauge",
                "The overall result: the score of the non-optimized build, in floating-point "
                "operations per second.");
-    out.sample({}, repetition.variants[VARIANT_NON_OPTIMIZED].score * FLOPS_PER_MFLOPS);
+    sample_if_scored(out, repetition.variants[VARIANT_NON_OPTIMIZED].score);
     out.family("optimized_score_flops", "gauge",
                "The score of the optimized build, in floating-point operations per second.");
-    out.sample({}, repetition.variants[VARIANT_OPTIMIZED].score * FLOPS_PER_MFLOPS);
+    sample_if_scored(out, repetition.variants[VARIANT_OPTIMIZED].score);
     out.family("job_score_flops", "gauge",
                "Each job's score: the geometric mean of its kernel rates, in floating-point "
                "operations per second.");

@@ -269,10 +269,12 @@ TEST_F(EndToEnd, MetricsOfARunAndOfTheFleetReport) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const nlohmann::json document = nlohmann::json::parse(read_bytes(path_from_utf8(results)));
     const std::vector<sample> samples = parsed_metrics(read_bytes(path_from_utf8(metrics)));
-    const std::vector<sample> overall = samples_named(samples, "overall_result_flops");
-    ASSERT_EQ(overall.size(), 1u);
-    const double expected = number_of(document["overall_result"]) * 1e6;
-    EXPECT_TRUE(overall[0].value == metric_value(expected)) << overall[0].value;
+    // A Manual run: its one job's score, and no overall result to claim.
+    EXPECT_TRUE(samples_named(samples, "overall_result_flops").empty());
+    const std::vector<sample> job = samples_named(samples, "job_score_flops");
+    ASSERT_EQ(job.size(), 1u);
+    EXPECT_EQ(job[0].labels.at("benchmark_job"), "manual");
+    EXPECT_EQ(job[0].value, metric_value(number_of(document["jobs"][0]["score"]) * 1e6));
     EXPECT_EQ(samples_named(samples, "info").at(0).labels.at("label"), "n7");
     EXPECT_EQ(samples_named(samples, "kernel_rate_flops").size(),
               document["jobs"].size() * KERNEL_COUNT);
