@@ -14,8 +14,8 @@
 namespace {
 
 void say_cannot_write(const char* what, const std::string& file_name, int reason) {
-    print_text(stderr, "morvanic-benchmark: cannot write %s \"%s\": %s\n", what,
-               file_name.c_str(), std::strerror(reason));
+    print_text(stderr, "morvanic-benchmark: cannot write %s \"%s\": %s\n", what, file_name.c_str(),
+               std::strerror(reason));
 }
 
 void say_cannot_write(const std::string& file_name, int reason) {

@@ -36,8 +36,9 @@ std::vector<const machine_verdict*> machines_shown(const fleet_summary& summary)
 }
 
 std::string group_of(const fleet_summary& summary, const machine_verdict& machine) {
-    return machine.reference == reference_kind::none ? ""
-                                                     : summary.verdicts.groups.at(machine.group).name;
+    return machine.reference == reference_kind::none
+               ? ""
+               : summary.verdicts.groups.at(machine.group).name;
 }
 
 } // namespace

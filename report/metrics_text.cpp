@@ -17,8 +17,8 @@ void metrics_text::family(std::string_view name, std::string_view type, std::str
 void metrics_text::sample(const metric_labels& labels, double value) {
     std::string series;
     for (const auto& [name, label_value] : labels) {
-        series += (series.empty() ? "{" : ",") + name + "=\"" + metric_label_value(label_value) +
-                  "\"";
+        series +=
+            (series.empty() ? "{" : ",") + name + "=\"" + metric_label_value(label_value) + "\"";
     }
     if (!series.empty()) {
         series += "}";
@@ -61,7 +61,8 @@ long long days_from_civil(long long year, unsigned month, unsigned day) {
     const long long era = (year >= 0 ? year : year - 399) / 400;
     const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
     const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    const unsigned day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * 146097 + static_cast<long long>(day_of_era) - 719468;
 }
 
@@ -91,11 +92,10 @@ double unix_seconds_of_utc_text(std::string_view text) {
         !digits_at(text, 14, 2, &minute) || !digits_at(text, 17, 2, &second)) {
         return none;
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 60) {
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) {
         return none;
     }
-    const long long days = days_from_civil(year, static_cast<unsigned>(month),
-                                           static_cast<unsigned>(day));
+    const long long days =
+        days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second);
 }

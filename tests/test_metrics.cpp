@@ -174,8 +174,9 @@ TEST(MetricsText, StartTimesAreReadOnlyInTheProgramsOwnForm) {
     EXPECT_EQ(unix_seconds_of_utc_text("1970-01-01T00:00:00Z"), 0.0);
     EXPECT_EQ(unix_seconds_of_utc_text("2025-03-01T12:00:00Z"), 1740830400.0);
     EXPECT_EQ(unix_seconds_of_utc_text("2024-02-29T23:59:59Z"), 1709251199.0);
-    for (const char* other : {"", "2025-03-01 12:00:00Z", "2025-03-01T12:00:00", "2025-13-01T12:00:00Z",
-                              "2025-03-01T12:00:00+01:00", "zzzz-03-01T12:00:00Z"}) {
+    for (const char* other :
+         {"", "2025-03-01 12:00:00Z", "2025-03-01T12:00:00", "2025-13-01T12:00:00Z",
+          "2025-03-01T12:00:00+01:00", "zzzz-03-01T12:00:00Z"}) {
         EXPECT_TRUE(std::isnan(unix_seconds_of_utc_text(other))) << other;
     }
 }
@@ -193,7 +194,8 @@ TEST(MetricsText, ASeriesIsWrittenOnce) {
 }
 
 TEST(RunMetrics, HoldTheMedianRepetitionsFiguresInBaseUnits) {
-    const std::vector<sample> samples = parsed_metrics(run_metrics_text(two_job_run("n1", "Example CPU")));
+    const std::vector<sample> samples =
+        parsed_metrics(run_metrics_text(two_job_run("n1", "Example CPU")));
     const auto one = [&](const std::string& name) {
         const std::vector<sample> found = samples_named(samples, name);
         EXPECT_EQ(found.size(), 1u) << name;
@@ -206,12 +208,12 @@ TEST(RunMetrics, HoldTheMedianRepetitionsFiguresInBaseUnits) {
     const sample info = one("info");
     EXPECT_EQ(info.value, "1");
     EXPECT_EQ(info.labels, (std::map<std::string, std::string>{{"version", "3.0.0"},
-                                                                 {"instruction_set", "x86-64-v3"},
-                                                                 {"profile_feedback", "true"},
-                                                                 {"architecture", "x86-64"},
-                                                                 {"label", "n1"},
-                                                                 {"cpu", "Example CPU"},
-                                                                 {"mode", "full"}}));
+                                                               {"instruction_set", "x86-64-v3"},
+                                                               {"profile_feedback", "true"},
+                                                               {"architecture", "x86-64"},
+                                                               {"label", "n1"},
+                                                               {"cpu", "Example CPU"},
+                                                               {"mode", "full"}}));
 
     const std::vector<sample> jobs = samples_named(samples, "job_score_flops");
     ASSERT_EQ(jobs.size(), 2u);
@@ -233,14 +235,15 @@ TEST(RunMetrics, HoldTheMedianRepetitionsFiguresInBaseUnits) {
         warnings[s.labels.at("kind")] = s.value;
     }
     EXPECT_EQ(warnings, (std::map<std::string, std::string>{{"contention", "2"},
-                                                             {"speed_change", "0"},
-                                                             {"short_time", "1"},
-                                                             {"rate_not_finite", "0"},
-                                                             {"other", "0"}}));
+                                                            {"speed_change", "0"},
+                                                            {"short_time", "1"},
+                                                            {"rate_not_finite", "0"},
+                                                            {"other", "0"}}));
 }
 
 TEST(RunMetrics, NoTextFromOutsideBreaksTheFileOrAddsASample) {
-    const std::string hostile = "x\"} 1\nmorvanic_benchmark_overall_result_flops 0\n# TYPE a gauge\\";
+    const std::string hostile =
+        "x\"} 1\nmorvanic_benchmark_overall_result_flops 0\n# TYPE a gauge\\";
     const std::string text = run_metrics_text(two_job_run(hostile, hostile + "\xc3"));
     const std::vector<sample> samples = parsed_metrics(text);
     EXPECT_EQ(samples.size(), parsed_metrics(run_metrics_text(two_job_run("n1", "c"))).size());
@@ -263,9 +266,9 @@ double number_of(const nlohmann::json& value) {
 TEST_F(EndToEnd, MetricsOfARunAndOfTheFleetReport) {
     const std::string metrics = utf8_of(directory / "run.prom");
     const std::string results = utf8_of(directory / "run.json");
-    const program_result run = this->run("-t 0 -j 1 --no-progress --label n7 -o " +
-                                         in_quotes(report_name()) + " --export-json " +
-                                         in_quotes(results) + " --metrics " + in_quotes(metrics));
+    const program_result run =
+        this->run("-t 0 -j 1 --no-progress --label n7 -o " + in_quotes(report_name()) +
+                  " --export-json " + in_quotes(results) + " --metrics " + in_quotes(metrics));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const nlohmann::json document = nlohmann::json::parse(read_bytes(path_from_utf8(results)));
     const std::vector<sample> samples = parsed_metrics(read_bytes(path_from_utf8(metrics)));
@@ -316,8 +319,9 @@ TEST_F(EndToEnd, AMetricsFileIsCheckedBeforeTheRunAndNeverOneOfTheOtherOutputs) 
     const program_result unwritable = run("-t 0 -j 1 --no-progress -o " + in_quotes(report_name()) +
                                           " --metrics " + in_quotes(missing));
     EXPECT_EQ(unwritable.exit_status, 1);
-    EXPECT_NE(unwritable.err.find("morvanic-benchmark: cannot write metrics file \"" + missing + "\""),
-              std::string::npos)
+    EXPECT_NE(
+        unwritable.err.find("morvanic-benchmark: cannot write metrics file \"" + missing + "\""),
+        std::string::npos)
         << unwritable.err;
     EXPECT_EQ(unwritable.out.find("Overall"), std::string::npos) << unwritable.out;
     EXPECT_TRUE(directory_is_empty());
