@@ -178,6 +178,15 @@ std::optional<std::vector<std::string>> report_outputs(const fleet_request& requ
         if (file_name->empty()) {
             continue;
         }
+        if (platform::same_directory_entry(report_lock_file_name(request.report_name.c_str()),
+                                           *file_name)) {
+            print_text(err,
+                       "morvanic-benchmark: the %s \"%s\" is the reports' lock file; give it "
+                       "another name\n",
+                       what, shown_text(*file_name).c_str());
+            *refused = EXIT_STATUS_BAD_INPUT;
+            return std::nullopt;
+        }
         for (const std::string& earlier : outputs) {
             if (platform::same_directory_entry(earlier, *file_name)) {
                 print_text(err,

@@ -325,4 +325,10 @@ TEST_F(EndToEnd, AMetricsFileIsCheckedBeforeTheRunAndNeverOneOfTheOtherOutputs) 
         << unwritable.err;
     EXPECT_EQ(unwritable.out.find("Overall"), std::string::npos) << unwritable.out;
     EXPECT_TRUE(directory_is_empty());
+    // The fleet report's metrics file is refused as the reports' lock file, before any read.
+    const program_result lock = run("--report " + in_quotes(utf8_of(directory / "none.json")) +
+                                    " -o " + in_quotes(report_name()) + " --metrics " +
+                                    in_quotes(utf8_of(directory / "morvanic-benchmark.lock")));
+    EXPECT_EQ(lock.exit_status, 2);
+    EXPECT_NE(lock.err.find("is the reports' lock file"), std::string::npos) << lock.err;
 }
