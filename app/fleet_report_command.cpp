@@ -5,6 +5,7 @@
 #include "app/report_files.h"
 #include "app/standard_output.h"
 #include "app/written_files.h"
+#include "fleet/fleet_metrics.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_reading.h"
 #include "fleet/fleet_statistics.h"
@@ -166,47 +167,61 @@ std::optional<std::vector<std::string>> report_outputs(const fleet_request& requ
                                                        exit_status* refused) {
     std::vector<std::string> outputs = {html_report_name(request.report_name.c_str()),
                                         text_report_name(request.report_name.c_str())};
-    if (!request.verdict_file.empty()) {
-        for (const std::string& report : outputs) {
-            if (platform::same_directory_entry(report, request.verdict_file)) {
+    // Files beside the pair that the report also writes: none may be one of the pair, nor each
+    // other.
+    const std::pair<const char*, const std::string*> extras[] = {
+        {"verdict file", &request.verdict_file}, {"metrics file", &request.metrics_file}};
+    // What the error lines call each: the verdict file's have always said "report".
+    const auto written_as = [](const char* what) {
+        return std::string_view(what) == "verdict file" ? "report" : what;
+    };
+    for (const auto& [what, file_name] : extras) {
+        if (file_name->empty()) {
+            continue;
+        }
+        // The lock is held while the files are written: one by its name would be replaced under
+        // the lock, and the lock lost for every other writer.
+        const std::string lock_file = report_lock_file_name(request.report_name.c_str());
+        if (platform::same_directory_entry(lock_file, *file_name)) {
+            print_text(err,
+                       "morvanic-benchmark: the reports' lock file \"%s\" and the %s \"%s\" are "
+                       "the same file; give them different names\n",
+                       shown_text(lock_file).c_str(), what, shown_text(*file_name).c_str());
+            *refused = EXIT_STATUS_BAD_INPUT;
+            return std::nullopt;
+        }
+        for (const std::string& earlier : outputs) {
+            if (platform::same_directory_entry(earlier, *file_name)) {
                 print_text(err,
-                           "morvanic-benchmark: the report \"%s\" and the verdict file \"%s\" "
-                           "are the same file; give them different names\n",
-                           shown_text(report).c_str(), shown_text(request.verdict_file).c_str());
+                           "morvanic-benchmark: the %s \"%s\" and the %s \"%s\" are the same "
+                           "file; give them different names\n",
+                           earlier == request.verdict_file ? "verdict file" : "report",
+                           shown_text(earlier).c_str(), what, shown_text(*file_name).c_str());
                 *refused = EXIT_STATUS_BAD_INPUT;
                 return std::nullopt;
             }
         }
-        // The lock is held while the three are written: a verdict file by its name would be
-        // replaced under the lock, and the lock lost for every other writer.
-        const std::string lock_file = report_lock_file_name(request.report_name.c_str());
-        if (platform::same_directory_entry(lock_file, request.verdict_file)) {
-            print_text(err,
-                       "morvanic-benchmark: the reports' lock file \"%s\" and the verdict file "
-                       "\"%s\" are the same file; give them different names\n",
-                       shown_text(lock_file).c_str(), shown_text(request.verdict_file).c_str());
-            *refused = EXIT_STATUS_BAD_INPUT;
-            return std::nullopt;
-        }
-        outputs.push_back(request.verdict_file);
+        outputs.push_back(*file_name);
     }
     // The pair is checked as a run's pair is, Windows device names and its lock file included;
-    // the verdict file alike.
+    // the verdict and metrics files alike.
     *refused = EXIT_STATUS_FAILED;
     if (check_report_destinations(request.report_name.c_str(), err) != STATUS_OK) {
         return std::nullopt;
     }
-    if (!request.verdict_file.empty()) {
-        const std::string& file_name = request.verdict_file;
-        if (const std::string unusable = platform::unusable_file_name(file_name);
+    for (const auto& [what, file_name] : extras) {
+        if (file_name->empty()) {
+            continue;
+        }
+        if (const std::string unusable = platform::unusable_file_name(*file_name);
             !unusable.empty()) {
-            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
-                       file_name.c_str(), unusable.c_str());
+            print_text(err, "morvanic-benchmark: cannot write %s \"%s\": %s\n", written_as(what),
+                       file_name->c_str(), unusable.c_str());
             return std::nullopt;
         }
-        if (const int reason = check_output_file(file_name)) {
-            print_text(err, "morvanic-benchmark: cannot write report \"%s\": %s\n",
-                       file_name.c_str(), std::strerror(reason));
+        if (const int reason = check_output_file(*file_name)) {
+            print_text(err, "morvanic-benchmark: cannot write %s \"%s\": %s\n", written_as(what),
+                       file_name->c_str(), std::strerror(reason));
             return std::nullopt;
         }
     }
@@ -239,6 +254,10 @@ exit_status write_fleet_report(const fleet_request& request,
                                             {outputs[1], output_mode::text, table}};
     if (!request.verdict_file.empty()) {
         written.push_back({request.verdict_file, output_mode::binary, verdicts});
+    }
+    const std::string metrics = request.metrics_file.empty() ? "" : fleet_metrics_text(summary);
+    if (!request.metrics_file.empty()) {
+        written.push_back({request.metrics_file, output_mode::binary, metrics});
     }
     exit_status status = EXIT_STATUS_OK;
     const std::string lock_file = report_lock_file_name(request.report_name.c_str());
@@ -335,5 +354,7 @@ exit_status fleet_report_command(const command_line& line) {
     request.previous_inputs.assign(outcome.previous_inputs.begin(), outcome.previous_inputs.end());
     request.fail_below_previous = outcome.fail_below_previous;
     request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
+    request.metrics_file =
+        outcome.params.metrics_file != nullptr ? outcome.params.metrics_file : "";
     return draw_fleet_report(request, stdout, stderr);
 }

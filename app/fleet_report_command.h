@@ -22,6 +22,7 @@ struct fleet_request {
     std::vector<std::string> previous_inputs; // earlier results: each machine's own past
     double fail_below_previous = 0.0;         // 0: no validation against the machine's past
     std::string verdict_file;                 // empty: no verdict file
+    std::string metrics_file;                 // empty: no metrics for Prometheus
 };
 
 // Reads every results file named (a directory stands for its *.json files), with one warning

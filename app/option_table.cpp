@@ -307,6 +307,20 @@ constexpr option_row table[] = {
               .text = "stop a run that has not ended after this many seconds, with exit status 3 "
                       "and no report or results file",
               .kind = value_kind::text}},
+    {.name = "--metrics",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         if (!names_a_file(v[0])) {
+             return "option --metrics needs a file name, not " + quoted(v[0]);
+         }
+         outcome.params.metrics_file = v[0];
+         return {};
+     },
+     .help = {.group = results_files,
+              .values = "<file>",
+              .text = "also write the figures for Prometheus (a run's, or the fleet report's "
+                      "verdicts), see docs/metrics.md",
+              .kind = value_kind::file}},
     {.name = "--compare",
      .value_count = 2,
      .values_text = "two results files: <baseline> <new>",

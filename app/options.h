@@ -22,6 +22,8 @@ struct benchmark_params {
     bool show_progress = true; // --no-progress turns the progress line off
     // --label: the operator's name for the machine, stored in the results file; none by default.
     const char* label = nullptr;
+    // --metrics: the figures for Prometheus (a run's, or the fleet report's); none by default.
+    const char* metrics_file = nullptr;
     // The level of the optimized instance that --isa forces; none for auto, the highest the
     // machine runs.
     std::optional<platform::isa_level> isa;

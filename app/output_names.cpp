@@ -25,6 +25,9 @@ bool outputs_are_distinct(const benchmark_params& params) {
     if (params.json_file != nullptr) {
         outputs.push_back({"results file", params.json_file});
     }
+    if (params.metrics_file != nullptr) {
+        outputs.push_back({"metrics file", params.metrics_file});
+    }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             if (platform::same_directory_entry(outputs[i].file_name, outputs[j].file_name)) {

@@ -13,33 +13,46 @@
 
 namespace {
 
+void say_cannot_write(const char* what, const std::string& file_name, int reason) {
+    print_text(stderr, "morvanic-benchmark: cannot write %s \"%s\": %s\n", what, file_name.c_str(),
+               std::strerror(reason));
+}
+
 void say_cannot_write(const std::string& file_name, int reason) {
-    print_text(stderr, "morvanic-benchmark: cannot write results file \"%s\": %s\n",
-               file_name.c_str(), std::strerror(reason));
+    say_cannot_write("results file", file_name, reason);
 }
 
 } // namespace
 
-benchmark_status check_results_destination(const std::string& file_name) {
+benchmark_status check_record_destination(const char* what, const std::string& file_name) {
     if (const std::string unusable = platform::unusable_file_name(file_name); !unusable.empty()) {
-        print_text(stderr, "morvanic-benchmark: cannot write results file \"%s\": %s\n",
+        print_text(stderr, "morvanic-benchmark: cannot write %s \"%s\": %s\n", what,
                    file_name.c_str(), unusable.c_str());
         return STATUS_REPORT_FAILED;
     }
     if (const int reason = check_output_file(file_name)) {
-        say_cannot_write(file_name, reason);
+        say_cannot_write(what, file_name, reason);
         return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;
 }
 
-benchmark_status write_results_file(const std::string& file_name, const run_record& record) {
+benchmark_status write_record_output(const char* what, const std::string& file_name,
+                                     const record_writer& writer, const run_record& record) {
     // Running out of memory while the document is built leaves no temporary behind either.
-    if (write_record_file(file_name.c_str(), results_file_writer, record) != STATUS_OK) {
-        say_cannot_write(file_name, errno);
+    if (write_record_file(file_name.c_str(), writer, record) != STATUS_OK) {
+        say_cannot_write(what, file_name, errno);
         return STATUS_REPORT_FAILED;
     }
     return STATUS_OK;
+}
+
+benchmark_status check_results_destination(const std::string& file_name) {
+    return check_record_destination("results file", file_name);
+}
+
+benchmark_status write_results_file(const std::string& file_name, const run_record& record) {
+    return write_record_output("results file", file_name, results_file_writer, record);
 }
 
 namespace {

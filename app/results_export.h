@@ -2,9 +2,20 @@
 // The results file of --export-json, written through the same output writer as the reports.
 
 #include "benchmark/run_record.h"
+#include "report/record_writer.h"
 
 #include <ctime>
 #include <string>
+
+// Before the run: whether a file of the record ("results file", "metrics file") can be written
+// (see check_output_file). STATUS_OK, or STATUS_REPORT_FAILED after one error line on standard
+// error naming it.
+benchmark_status check_record_destination(const char* what, const std::string& file_name);
+
+// Writes the finished run's file in the writer's format. STATUS_OK, or STATUS_REPORT_FAILED
+// after one error line on standard error; an old file of that name then stays as it was.
+benchmark_status write_record_output(const char* what, const std::string& file_name,
+                                     const record_writer& writer, const run_record& record);
 
 // Before the run: whether the results file can be written (see check_output_file).
 // STATUS_OK, or STATUS_REPORT_FAILED after one error line on standard error.

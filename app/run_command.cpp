@@ -17,6 +17,7 @@
 #include "platform/host_environment.h"
 #include "platform/platform.h"
 #include "platform/scheduler_facts.h"
+#include "report/metrics_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -92,6 +93,10 @@ bool destinations_writable(const benchmark_params& params,
     if (params.json_file != nullptr && check_results_destination(params.json_file) != STATUS_OK) {
         return false;
     }
+    if (params.metrics_file != nullptr &&
+        check_record_destination("metrics file", params.metrics_file) != STATUS_OK) {
+        return false;
+    }
     return params.results_dir == nullptr || check_results_directory(directory_target) == STATUS_OK;
 }
 
@@ -107,6 +112,14 @@ exit_status write_outputs(const run_record& record, const benchmark_params& para
     if (params.json_file != nullptr) {
         if (write_results_file(params.json_file, record) == STATUS_OK) {
             note_written_file(params.json_file);
+        } else {
+            status = EXIT_STATUS_FAILED;
+        }
+    }
+    if (params.metrics_file != nullptr) {
+        if (write_record_output("metrics file", params.metrics_file, metrics_file_writer,
+                                record) == STATUS_OK) {
+            note_written_file(params.metrics_file);
         } else {
             status = EXIT_STATUS_FAILED;
         }

@@ -3,7 +3,8 @@
 # --windows it also installs the mingw-w64 cross compiler and Wine; with --packages
 # everything scripts/package.sh needs: the Windows and Arm tools, and dpkg-shlibdeps and file for
 # the Debian package's dependencies; with --fleet the real tools of the fleet tests: Slurm
-# (slurmctld, slurmd, slurm-client), munge, ansible-core, python3-jsonschema and iproute2; with
+# (slurmctld, slurmd, slurm-client), munge, ansible-core, python3-jsonschema and iproute2, and
+# the metrics test's Prometheus node exporter, promtool (prometheus) and curl; with
 # --arm the 64-bit Arm cross compiler and qemu-user, which runs the Arm programs here. With
 # --browser, or under CI (CI=true), it installs Chromium, which the fleet report's page test
 # draws the page with; under CI also groff, man-db, mandoc and bash-completion, for the tests of
@@ -74,6 +75,10 @@ if [ "$fleet" = 1 ]; then
     python3 -c 'import jsonschema' 2>/dev/null || fleet_need+=(python3-jsonschema)
     # ss: the local cluster checks its ports before starting.
     command -v ss >/dev/null || fleet_need+=(iproute2)
+    # The metrics test: a real node exporter, promtool's check, curl to scrape.
+    command -v prometheus-node-exporter >/dev/null || fleet_need+=(prometheus-node-exporter)
+    command -v promtool >/dev/null || fleet_need+=(prometheus)
+    command -v curl >/dev/null || fleet_need+=(curl)
 fi
 
 if [ $((${#need[@]} + ${#fleet_need[@]})) -gt 0 ]; then

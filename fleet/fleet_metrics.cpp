@@ -1,0 +1,94 @@
+#include "fleet/fleet_metrics.h"
+
+#include "report/metrics_text.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double FLOPS_PER_MFLOPS = 1e6;
+
+const char* measure_label(fleet_measure measure) {
+    switch (measure) {
+    case fleet_measure::optimized:
+        return "optimized_score";
+    case fleet_measure::manual:
+        return "manual_score";
+    case fleet_measure::overall:
+        break;
+    }
+    return "overall_result";
+}
+
+// The machines whose files count, then the unusable files (named by their file): the
+// superseded files are older results of machines already listed.
+std::vector<const machine_verdict*> machines_shown(const fleet_summary& summary) {
+    std::vector<const machine_verdict*> shown;
+    for (const machine_standing& machine : summary.machines) {
+        shown.push_back(&verdict_of(summary, machine));
+    }
+    for (const machine_verdict& machine : summary.verdicts.machines) {
+        if (machine.verdict == verdict_kind::unusable) {
+            shown.push_back(&machine);
+        }
+    }
+    return shown;
+}
+
+std::string group_of(const fleet_summary& summary, const machine_verdict& machine) {
+    return machine.reference == reference_kind::none
+               ? ""
+               : summary.verdicts.groups.at(machine.group).name;
+}
+
+} // namespace
+
+std::string fleet_metrics_text(const fleet_summary& summary) {
+    const std::vector<const machine_verdict*> machines = machines_shown(summary);
+    const std::string measure = measure_label(summary.verdicts.measure);
+    metrics_text out;
+    out.family("fleet_machines", "gauge",
+               "Results files of the fleet report by their verdict (superseded and unusable "
+               "files included).");
+    for (int kind = 0; kind < VERDICT_KIND_COUNT; ++kind) {
+        out.sample({{"verdict", verdict_name(static_cast<verdict_kind>(kind))}},
+                   static_cast<double>(summary.verdicts.counts[kind]));
+    }
+    out.family("fleet_verdict", "gauge",
+               "Each machine's verdict, as a label; the value is 1 when the verdict makes the "
+               "report fail, 0 otherwise.");
+    for (const machine_verdict* machine : machines) {
+        out.sample({{"machine", machine->label},
+                    {"verdict", verdict_name(machine->verdict)},
+                    {"group", group_of(summary, *machine)}},
+                   machine->fails ? 1.0 : 0.0);
+    }
+    out.family("fleet_score_flops", "gauge",
+               "Each machine's score that the verdicts went by, in floating-point operations "
+               "per second.");
+    for (const machine_verdict* machine : machines) {
+        if (std::isfinite(machine->score)) {
+            out.sample({{"machine", machine->label},
+                        {"score", measure},
+                        {"group", group_of(summary, *machine)}},
+                       machine->score * FLOPS_PER_MFLOPS);
+        }
+    }
+    out.family("fleet_reference_ratio", "gauge",
+               "Each machine's score over its group's reference (the group's median or the "
+               "baseline).");
+    for (const machine_verdict* machine : machines) {
+        if (std::isfinite(machine->ratio)) {
+            out.sample({{"machine", machine->label}, {"score", measure}}, machine->ratio);
+        }
+    }
+    out.family("fleet_previous_ratio", "gauge",
+               "Each machine's score over its own newest earlier result (--previous), where the "
+               "two are comparable.");
+    for (const machine_verdict* machine : machines) {
+        if (machine->previous && std::isfinite(machine->previous->ratio)) {
+            out.sample({{"machine", machine->label}, {"score", measure}}, machine->previous->ratio);
+        }
+    }
+    return out.text();
+}
