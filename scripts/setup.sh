@@ -39,6 +39,8 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v clang-format >/dev/null || need+=(clang-format)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v python3 >/dev/null || need+=(python3)
+# The compiler cache every build goes through where it is installed (see CMakeLists.txt).
+command -v ccache >/dev/null || need+=(ccache)
 if [ "$browser" = 1 ]; then
     command -v chromium >/dev/null || need+=(chromium)
 fi
