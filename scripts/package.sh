@@ -7,6 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 dist="$root/dist"
+# MORVANIC_WERROR=1 turns every compiler warning into an error, as in the test builds: with the
+# same flags, the packages' objects come from the compiler cache that the test builds filled.
+werror=OFF
+if [ "${MORVANIC_WERROR:-0}" = "1" ]; then
+    werror=ON
+fi
 # The Windows build trains its profile feedback under Wine, in the project's own prefix.
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-morvanic}"
@@ -19,7 +25,7 @@ package() {
     local build="$1"
     shift
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DMORVANIC_BUILD_TESTS=OFF "$@" >/dev/null
+        -DMORVANIC_BUILD_TESTS=OFF -DMORVANIC_WERROR="$werror" "$@" >/dev/null
     cmake --build "$build" -j "$jobs"
     rm -rf "$build/packages"
     (cd "$build" && cpack -B "$build/packages")

@@ -49,6 +49,8 @@ if [ "${CI:-}" = "true" ]; then
     command -v mandoc >/dev/null || need+=(mandoc)
     [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
 fi
+# The compiler cache every build goes through where it is installed (see CMakeLists.txt).
+command -v ccache >/dev/null || need+=(ccache)
 if [ "$browser" = 1 ]; then
     command -v chromium >/dev/null || need+=(chromium)
 fi
