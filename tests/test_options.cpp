@@ -533,7 +533,8 @@ TEST(Options, HelpListsEveryOptionTheUsageTextLeavesOutOnceInItsGroup) {
         }
         ASSERT_EQ(line_of.count(row.name), 1U) << row.name << " is missing from the help";
         const std::string& listed = line_of[row.name];
-        EXPECT_NE(listed.find(row.name + (" " + help_values(row))), std::string::npos) << listed;
+        EXPECT_NE(listed.find(std::string(row.name) + " " + help_values(row)), std::string::npos)
+            << listed;
         EXPECT_NE(listed.find(row.help.text), std::string::npos) << listed;
         if (row.help.default_value != nullptr) {
             EXPECT_EQ(listed.substr(listed.size() - std::strlen(row.help.default_value) - 11),
