@@ -60,7 +60,7 @@ python3 "$source_dir/tests/fleet/check-results.py" "$source_dir/docs/results-jso
 plays=("$work"/results/play-*)
 [ ${#plays[@]} -eq 1 ] && [ -d "${plays[0]}" ] && [ ! -L "${plays[0]}" ] || { echo "FAILED: no folder of the play"; exit 1; }
 play=${plays[0]}
-grep -q "this play: $play\"" "$work/play.out" || { echo "FAILED: the play does not name its folder"; exit 1; }
+grep -q "this play: $work/cwd/results/${play##*/}\"" "$work/play.out" || { echo "FAILED: the play does not name its folder"; exit 1; }
 for host in host-a host-b; do
     grep -q "^OVERALL RESULT" "$play/logs/$host.log" || { echo "FAILED: no log of $host"; exit 1; }
     grep -q "^$host " "$play/fleet-report/fleet-report.txt" || { echo "FAILED: no report row of $host"; exit 1; }
