@@ -117,8 +117,8 @@ exit_status write_outputs(const run_record& record, const benchmark_params& para
         }
     }
     if (params.metrics_file != nullptr) {
-        if (write_record_output("metrics file", params.metrics_file, metrics_file_writer,
-                                record) == STATUS_OK) {
+        if (write_record_output("metrics file", params.metrics_file, metrics_file_writer, record) ==
+            STATUS_OK) {
             note_written_file(params.metrics_file);
         } else {
             status = EXIT_STATUS_FAILED;
