@@ -97,9 +97,15 @@ done
 daemons=$(cat "$MORVANIC_CLUSTER_DIR"/pids/*.pid)
 munged=$(cat "$MORVANIC_CLUSTER_DIR/pids/munged.pid")
 "$cluster" stop
+# Running: a process that has ended but not been reaped yet (a zombie, whose parent may be an
+# init that never reaps) is gone for this test.
+running() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
+}
 left=()
 for pid in $daemons $task $stepd; do
-    if kill -0 "$pid" 2>/dev/null; then
+    if running "$pid"; then
         left+=("$pid ($(cat "/proc/$pid/comm" 2>/dev/null))")
     fi
 done
