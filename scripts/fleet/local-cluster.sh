@@ -48,9 +48,19 @@ running_pid() {
     echo "$pid"
 }
 
+# Every process below process $1.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
 # The processes of this cluster's jobs: the step daemons its nodes started and the tasks they
 # run, found by the configuration they inherited (SLURM_CONF of this cluster) and, for a task,
-# its job. A node stopped in the middle of a job step leaves them running on their own.
+# its job; and everything below a step daemon, for a task may clear its environment. A node
+# stopped in the middle of a job step leaves them running on their own.
 job_processes() {
     local environ pid
     for environ in /proc/[0-9]*/environ; do
@@ -59,11 +69,13 @@ job_processes() {
         [ "$pid" != $$ ] || continue
         # Kernel threads and processes that end meanwhile have no environment to read.
         tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "SLURM_CONF=$conf" || continue
-        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = slurmstepd ] ||
-            tr '\0' '\n' 2>/dev/null <"$environ" | grep -q '^SLURM_JOB_ID='; then
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = slurmstepd ]; then
+            echo "$pid"
+            descendants "$pid"
+        elif tr '\0' '\n' 2>/dev/null <"$environ" | grep -q '^SLURM_JOB_ID='; then
             echo "$pid"
         fi
-    done
+    done | sort -un
 }
 
 idle_nodes() {
