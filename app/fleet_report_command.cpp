@@ -8,6 +8,7 @@
 #include "fleet/fleet_metrics.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_reading.h"
+#include "fleet/fleet_shift.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
 #include "fleet/fleet_verdict_file.h"
@@ -95,6 +96,10 @@ std::string joined(const std::vector<std::string>& reasons) {
 
 // The files that do not count and the machines that cannot be ranked, one line each.
 void name_doubtful_machines(const fleet_summary& summary, std::FILE* err) {
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        print_text(err, "morvanic-benchmark: %s\n",
+                   shown_text(fleet_shift_line(summary.verdicts, shift)).c_str());
+    }
     for (const machine_verdict& machine : summary.verdicts.machines) {
         if (machine.verdict == verdict_kind::superseded) {
             print_text(err, "morvanic-benchmark: warning: superseded \"%s\": %s\n",

@@ -1,5 +1,6 @@
 #include "fleet/fleet_page.h"
 
+#include "fleet/fleet_shift.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
@@ -59,6 +60,8 @@ const char* const style_sheet =
     "p.all-pass{font-size:1.1em;padding:0.4em 0.6em;background:#e6f4ee;border-left:4px solid "
     "#009E73}\n"
     "p.headline{font-size:1.1em;font-weight:600}\n"
+    "p.shift{font-size:1.1em;padding:0.4em 0.6em;background:#fdf0d5;border-left:4px solid "
+    "#E69F00}\n"
     "svg .heading{font-weight:600}\n"
     "svg .number{font-variant-numeric:tabular-nums}\n"
     "svg .failed{fill:#A63A00;font-weight:700}\n"
@@ -210,21 +213,44 @@ void put_summary(std::string& out, const fleet_summary& summary) {
         put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
                      ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
     }
-    if (settings.fail_below > 0.0) {
-        const auto below = machines_below(summary);
-        char rule[128];
-        std::snprintf(rule, sizeof rule,
-                      "<li>Validation: a machine fails below %g x the reference %s: ",
-                      settings.fail_below, measure_name(settings.measure));
-        put(out, rule);
-        if (below.empty()) {
+    // Each rule on a line of its own, counting only the machines it judged.
+    const auto put_rule = [&](const std::string& rule, verdict_kind verdict) {
+        const auto found = machines_with_verdict(summary, verdict);
+        put(out, "<li>" + rule + ": ");
+        if (found.empty()) {
             put(out, "none fails.</li>\n");
         } else {
             put(out,
-                std::to_string(below.size()) + " fail" + (below.size() == 1 ? "s" : "") + " (");
-            put_safe(out, labels_of(below));
+                std::to_string(found.size()) + " fail" + (found.size() == 1 ? "s" : "") + " (");
+            put_safe(out, labels_of(found));
             put(out, ").</li>\n");
         }
+    };
+    const auto threshold_rule = [&](const char* rule, double threshold) {
+        char text[160];
+        std::snprintf(text, sizeof text, rule, threshold, measure_name(settings.measure));
+        return std::string(text);
+    };
+    if (settings.fail_below > 0.0) {
+        put_rule(threshold_rule("Validation: a machine fails below %g x the reference %s",
+                                settings.fail_below),
+                 verdict_kind::below);
+    }
+    if (settings.fail_below_previous > 0.0) {
+        put_rule(threshold_rule("Validation: a machine fails below %g x its own earlier %s",
+                                settings.fail_below_previous),
+                 verdict_kind::below_previous);
+        if (!summary.verdicts.shifts.empty()) {
+            put_rule(threshold_rule("Fleet shift: below %g x their own earlier %s together "
+                                    "with most of their group, not drained",
+                                    settings.fail_below_previous),
+                     verdict_kind::fleet_shift);
+        }
+    }
+    if ((settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) &&
+        !machines_with_verdict(summary, verdict_kind::not_comparable).empty()) {
+        put_rule("Not comparable: other settings than their reference's",
+                 verdict_kind::not_comparable);
     }
     put(out, "<li>Outliers: ");
     put_safe(out, outlier_rule(summary));
@@ -799,6 +825,11 @@ std::string fleet_html_page(const fleet_summary& summary) {
              "<meta charset=\"utf-8\"/>\n<title>Morvanic fleet report</title>\n<style>\n");
     put(out, style_sheet);
     put(out, "</style>\n</head>\n<body>\n<h1>Morvanic fleet report</h1>\n");
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        put(out, "<p class=\"shift\">");
+        put_safe(out, fleet_shift_line(summary.verdicts, shift));
+        put(out, "</p>\n");
+    }
     put_attention(out, summary);
     put_summary(out, summary);
     put_machine_chart(out, summary);

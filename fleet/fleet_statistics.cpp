@@ -286,6 +286,17 @@ std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool
     return found;
 }
 
+std::vector<const machine_standing*> machines_with_verdict(const fleet_summary& summary,
+                                                           verdict_kind verdict) {
+    std::vector<const machine_standing*> found;
+    for (const machine_standing& machine : summary.machines) {
+        if (verdict_of(summary, machine).verdict == verdict) {
+            found.push_back(&machine);
+        }
+    }
+    return found;
+}
+
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary) {
     std::vector<const machine_standing*> below;
     for (const machine_standing& machine : summary.machines) {

@@ -96,5 +96,9 @@ std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool
 // The machines that fail, in report order.
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary);
 
+// The machines that count with this verdict, in report order: each rule's own count.
+std::vector<const machine_standing*> machines_with_verdict(const fleet_summary& summary,
+                                                           verdict_kind verdict);
+
 // The machine's ratio to the reference in the measured score.
 double measured_ratio(const machine_standing& machine, fleet_measure measure);

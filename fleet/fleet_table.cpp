@@ -1,5 +1,6 @@
 #include "fleet/fleet_table.h"
 
+#include "fleet/fleet_shift.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
@@ -136,6 +137,10 @@ void append_heading(std::string& out, const fleet_summary& summary) {
                       settings.unusable_files == 1 ? "" : "s");
         out += line;
     }
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        out += "\n";
+        append_shown_text(out, fleet_shift_line(summary.verdicts, shift));
+    }
     out += "\nReference: ";
     append_shown_text(out, reference_name(summary));
     out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
@@ -144,13 +149,36 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += "Fleet median: overall result " + value_text(summary.median_overall) +
                ", optimized score " + value_text(summary.median_optimized) + "\n";
     }
+    // Each rule on a line of its own, counting only the machines it judged.
     if (settings.fail_below > 0.0) {
-        const std::size_t below = machines_below(summary).size();
+        const std::size_t below = machines_with_verdict(summary, verdict_kind::below).size();
         std::snprintf(line, sizeof line,
                       "Validation: fail below %g x the reference %s: %zu machine%s below\n",
                       settings.fail_below, measure_name(settings.measure), below,
                       below == 1 ? "" : "s");
         out += line;
+    }
+    if (settings.fail_below_previous > 0.0) {
+        const std::size_t below =
+            machines_with_verdict(summary, verdict_kind::below_previous).size();
+        const std::size_t shifted =
+            machines_with_verdict(summary, verdict_kind::fleet_shift).size();
+        std::snprintf(line, sizeof line,
+                      "Validation: fail below %g x the machine's own earlier %s: %zu machine%s "
+                      "below, %zu more moved with a fleet shift\n",
+                      settings.fail_below_previous, measure_name(settings.measure), below,
+                      below == 1 ? "" : "s", shifted);
+        out += line;
+    }
+    if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
+        const std::size_t differing =
+            machines_with_verdict(summary, verdict_kind::not_comparable).size();
+        if (differing > 0) {
+            std::snprintf(line, sizeof line,
+                          "Validation: %zu machine%s fail%s as not comparable (other settings)\n",
+                          differing, differing == 1 ? "" : "s", differing == 1 ? "s" : "");
+            out += line;
+        }
     }
     out += "Outliers: " + outlier_rule(summary) + "\n";
     out += "Slow outliers: " + outlier_list(summary, true) + "\n";
@@ -185,6 +213,9 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
     }
     if (verdict.verdict == verdict_kind::below_previous) {
         mark("below previous");
+    }
+    if (verdict.verdict == verdict_kind::fleet_shift) {
+        mark("fleet shift");
     }
     if (verdict.verdict == verdict_kind::not_comparable) {
         mark("not comparable");

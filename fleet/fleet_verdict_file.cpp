@@ -108,6 +108,16 @@ std::string fleet_verdict_json(const fleet_summary& summary, const std::string& 
         }
     }
     document["machines"] = std::move(machines);
+    json shifts = json::array();
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        shifts.push_back({{"group", summary.verdicts.groups.at(shift.group).name},
+                          {"machines", shift.compared},
+                          {"moved", shift.moved},
+                          {"median_ratio", number_or_null(shift.median_ratio)},
+                          {"lowest_ratio", number_or_null(shift.lowest)},
+                          {"highest_ratio", number_or_null(shift.highest)}});
+    }
+    document["shifts"] = std::move(shifts);
     // Texts from files that are not valid UTF-8 are written with U+FFFD.
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

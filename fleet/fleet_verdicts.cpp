@@ -1,5 +1,6 @@
 #include "fleet/fleet_verdicts.h"
 
+#include "fleet/fleet_shift.h"
 #include "fleet/robust_statistics.h"
 #include "fleet/start_time.h"
 #include "records/warning_kinds.h"
@@ -292,7 +293,7 @@ std::string warning_kinds(const fleet_entry& entry) {
 const char* verdict_name(verdict_kind kind) {
     static const char* const names[VERDICT_KIND_COUNT] = {
         "pass",       "below",    "below-previous", "not-comparable",
-        "superseded", "unusable", "no-previous"};
+        "superseded", "unusable", "no-previous",    "fleet-shift"};
     return names[static_cast<int>(kind)];
 }
 
@@ -405,6 +406,7 @@ fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
     for (const std::string& name : group_order) {
         judge.judge_group(name, groups[name]);
     }
+    find_fleet_shifts(verdicts, rules);
     for (machine_verdict& machine : superseded) {
         verdicts.machines.push_back(std::move(machine));
     }

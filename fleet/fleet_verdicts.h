@@ -35,9 +35,11 @@ enum class verdict_kind {
     superseded,     // a newer file of the same machine counts
     unusable,       // the file cannot be read
     no_previous,    // --previous holds no earlier result of this machine
+    fleet_shift,    // below its earlier result as most of its group is: a change of the fleet
 };
-constexpr int VERDICT_KIND_COUNT = 7;
-// "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous".
+constexpr int VERDICT_KIND_COUNT = 8;
+// "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous",
+// "fleet-shift".
 const char* verdict_name(verdict_kind kind);
 
 // What the reference of a machine is.
@@ -101,6 +103,17 @@ struct machine_verdict {
     std::vector<std::string> reasons; // in words, texts from files as they are
 };
 
+// Most comparable machines of a group below --fail-below-previous against their own earlier
+// results together (fleet/fleet_shift.h): a change of the fleet, not of a node.
+struct fleet_shift {
+    std::size_t group = 0;     // index into fleet_verdicts::groups
+    std::size_t compared = 0;  // machines of the group compared with an earlier result
+    std::size_t moved = 0;     // those below --fail-below-previous
+    double median_ratio = 0.0; // of the compared machines' ratios to their earlier results
+    double lowest = 0.0;       // of the moved machines' ratios
+    double highest = 0.0;
+};
+
 struct fleet_verdicts {
     fleet_measure measure = fleet_measure::overall; // the one the ratios went by
     std::vector<fleet_group> groups;
@@ -111,6 +124,7 @@ struct fleet_verdicts {
     // The earlier results of --previous without a score of the measure (0 or none), which
     // no machine is compared with.
     std::vector<unusable_file> previous_left_out;
+    std::vector<fleet_shift> shifts; // in group order
 };
 
 // The machine a file comes from: its --label, else its Slurm node (one name for both), else

@@ -4,7 +4,7 @@
 #
 #   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch \
 #       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>]
-#       [--drain] <results directory> [program options]
+#       [--drain [--max-drain <count|percent%>]] <results directory> [program options]
 #
 # e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full" (-t alone is Manual mode,
 # which has no scores). The options before the
@@ -28,7 +28,11 @@
 # The job's own output ends with one line naming every node that failed (no results file,
 # or a verdict that fails) with its ratio and reason. Exit status: 0 every node delivered
 # and passed; 1 a node did not; 2 the job could not judge (bad options, program missing,
-# its folder already there, no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN).
+# its folder already there, no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN):
+# those below their reference or their own earlier result, without a results file, or whose
+# file cannot be read; never those that moved with most of their group (a fleet shift, which
+# fails the job without draining). --max-drain (default 10 % of the job's nodes, at least 1)
+# bounds the drain: when more nodes would be drained, none is, and the job says why.
 #
 # scripts/fleet/submit-per-node.sh uses two more modes: --node-only (run, no report) in its
 # single-node jobs, and --gather <node>=<job id or state>,... in the job that judges them.
@@ -48,13 +52,14 @@ refuse() {
     say "$*" >&2
     say "usage: sbatch --nodes=<n> [--wait] benchmark-nodes.sbatch [--fail-below <r>]" \
         "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
-        "<results directory> [program options]" >&2
+        "[--max-drain <count|percent%>] <results directory> [program options]" >&2
     exit 2
 }
 
 report_options=()
 previous=()
 drain=0
+max_drain=
 mode=all
 gather=
 while [ $# -gt 0 ]; do
@@ -76,6 +81,12 @@ while [ $# -gt 0 ]; do
         shift 2
         ;;
     --drain) drain=1 && shift ;;
+    --max-drain)
+        [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]{1,6}$ || "$2" =~ ^([0-9]{1,2}|100)%$ ]] ||
+            refuse "--max-drain: \"${2:-}\" is not a count of nodes or a percentage (0 to 100%)"
+        max_drain=$2
+        shift 2
+        ;;
     --node-only) mode=node && shift ;;
     --gather)
         [ $# -ge 2 ] || refuse "--gather needs <node>=<job id>,..."
@@ -317,11 +328,17 @@ for node in "${nodes[@]}"; do
         continue
     fi
     IFS=$'\t' read -r kind fails ratio threshold reference reasons <<<"$line"
+    # The node wrote its file itself: one that cannot be read fails it, whatever a report over
+    # a folder of anyone's files makes of a stray file.
+    if [ "$kind" = unusable ]; then
+        failing+=("$node (unusable: results file cannot be read${reasons:+: $reasons})")
+        drain_reason[$node]="results file unusable${reasons:+: $reasons}"
+        continue
+    fi
     [ "$fails" = 1 ] || continue
     failing+=("$node ($kind: ratio $ratio to $reference, threshold $threshold${reasons:+; $reasons})")
     case "$kind" in
     below | below-previous) drain_reason[$node]="ratio $ratio to $reference below $threshold" ;;
-    unusable) drain_reason[$node]="results file unusable${reasons:+: $reasons}" ;;
     esac
 done
 # A fleet where no node delivered points at the command, not at the nodes.
@@ -329,6 +346,29 @@ if [ ${#delivered_files[@]} -eq 0 ]; then
     drain_reason=()
 fi
 
+# Never more than --max-drain: more nodes failing at once points at something they share (a
+# change of software, the file system, the job itself) rather than at each node, and draining
+# them all would take the partition out of service. Then none is drained, and the job says so.
+if [ "$drain" = 1 ] && [ ${#drain_reason[@]} -gt 0 ]; then
+    if [ -z "$max_drain" ]; then
+        limit=$((count / 10 > 1 ? count / 10 : 1))
+        limit_words="the default, 10 % of the job's $count nodes and at least 1"
+    elif [[ "$max_drain" == *% ]]; then
+        limit=$((10#${max_drain%\%} * count / 100))
+        limit_words="--max-drain $max_drain of the job's $count nodes"
+    else
+        limit=$((10#$max_drain))
+        limit_words="--max-drain $max_drain"
+    fi
+    if [ ${#drain_reason[@]} -gt "$limit" ]; then
+        qualified=()
+        for node in "${nodes[@]}"; do
+            [ -z "${drain_reason[$node]+set}" ] || qualified+=("$node")
+        done
+        say "NOT DRAINED: ${#qualified[@]} nodes would be drained ($(printf '%s, ' "${qualified[@]}" | sed 's/, $//')), more than $limit ($limit_words): so many at once points at something they share, so none is drained; look, then drain by hand (scontrol update NodeName=<node> State=DRAIN Reason=...) or give a larger --max-drain"
+        drain_reason=()
+    fi
+fi
 if [ "$drain" = 1 ]; then
     for node in "${nodes[@]}"; do
         [ -n "${drain_reason[$node]+set}" ] || continue

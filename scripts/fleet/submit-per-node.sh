@@ -6,7 +6,8 @@
 #
 #   submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>]
 #       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>]
-#       [--previous <dir|file>] [--drain] <results directory> [program options]
+#       [--previous <dir|file>] [--drain [--max-drain <count|percent%>]] <results directory>
+#       [program options]
 #
 # Without --partition or --nodelist: the nodes of the default partition. Nodes that are down,
 # drained, failing or not responding get no job and are named as not delivered by the
@@ -26,7 +27,7 @@ refuse() {
     say "$*"
     say "usage: submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>] [--fail-below <r>]" \
         "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
-        "<results directory> [program options]"
+        "[--max-drain <count|percent%>] <results directory> [program options]"
     exit 2
 }
 
@@ -61,6 +62,12 @@ while [ $# -gt 0 ]; do
         shift 2
         ;;
     --drain) judge_options+=(--drain) && shift ;;
+    --max-drain)
+        [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]{1,6}$ || "$2" =~ ^([0-9]{1,2}|100)%$ ]] ||
+            refuse "--max-drain: \"${2:-}\" is not a count of nodes or a percentage (0 to 100%)"
+        judge_options+=("$1" "$2")
+        shift 2
+        ;;
     -*) refuse "unknown option \"$1\" before the results directory (program options go after it)" ;;
     *) break ;;
     esac

@@ -23,7 +23,7 @@ chmod +x failing-on-n3.sh
 echo "== --drain: the node below and the failed one are drained"
 status=0
 MORVANIC_BENCHMARK=$work/failing-on-n3.sh sbatch --nodes=3 --wait --output=drain.out \
-    "$sbatch_script" --fail-below 1 --drain results -t 0.01 -j 1 || status=$?
+    "$sbatch_script" --fail-below 1 --drain --max-drain 2 results -t 0.01 -j 1 || status=$?
 cat drain.out
 [ "$status" -eq 1 ] || { echo "FAILED: the job ended with $status, expected 1"; exit 1; }
 job=$(sed -n 's|.*/job-\([0-9]*\)/.*|\1|p' drain.out | head -n 1)
