@@ -289,7 +289,7 @@ groups = {m.get("group") for m in machines if m.get("reference")}
 for machine in machines:
     verdict = machine.get("verdict")
     previous = machine.get("previous") or {}
-    if verdict == "below-previous":
+    if verdict in ("below-previous", "fleet-shift"):
         ratio, threshold, reference = previous.get("ratio"), settings.get("fail_below_previous"), "its previous result"
     else:
         ratio, threshold = machine.get("ratio"), settings.get("fail_below")
