@@ -202,6 +202,7 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
     rules.fail_below_previous = settings.fail_below_previous;
     rules.grouping = settings.grouping;
     rules.baseline = settings.baseline;
+    rules.reference = settings.reference;
     rules.previous_given = settings.previous_given;
     summary.verdicts = judge_fleet(entries, unusable, previous, rules);
     summary.settings = settings;

@@ -32,6 +32,7 @@ struct fleet_settings {
     double fail_below_previous = 0.0;      // 0: no validation against the machine's past
     fleet_grouping grouping = fleet_grouping::model;
     bool previous_given = false; // --previous: each machine against its own earlier result
+    const fleet_reference* reference = nullptr; // --reference; null without one
 };
 
 struct machine_standing {

@@ -217,6 +217,9 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
     if (verdict.verdict == verdict_kind::fleet_shift) {
         mark("fleet shift");
     }
+    if (verdict.verdict == verdict_kind::too_small) {
+        mark("too small to judge");
+    }
     if (verdict.verdict == verdict_kind::not_comparable) {
         mark("not comparable");
     }

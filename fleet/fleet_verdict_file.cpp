@@ -54,6 +54,7 @@ json machine_json(const fleet_summary& summary, const machine_verdict& machine) 
     out["group"] = grouped ? json(summary.verdicts.groups.at(machine.group).name) : json(nullptr);
     out["reference"] = machine.reference == reference_kind::median     ? json("median")
                        : machine.reference == reference_kind::baseline ? json("baseline")
+                       : machine.reference == reference_kind::entry    ? json("reference")
                                                                        : json(nullptr);
     out["score"] = number_or_null(machine.score);
     out["reference_score"] = number_or_null(machine.reference_score);

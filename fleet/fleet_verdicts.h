@@ -36,10 +36,12 @@ enum class verdict_kind {
     unusable,       // the file cannot be read
     no_previous,    // --previous holds no earlier result of this machine
     fleet_shift,    // below its earlier result as most of its group is: a change of the fleet
+    too_small,      // with --fail-below, its group has fewer than 3 comparable machines and no
+                    // baseline or reference entry: its median is no reference
 };
-constexpr int VERDICT_KIND_COUNT = 8;
+constexpr int VERDICT_KIND_COUNT = 9;
 // "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous",
-// "fleet-shift".
+// "fleet-shift", "too-small".
 const char* verdict_name(verdict_kind kind);
 
 // What the reference of a machine is.
@@ -47,7 +49,13 @@ enum class reference_kind {
     none,     // no reference: the machine's file is superseded or unusable
     median,   // the median of the comparable machines of its group
     baseline, // the --baseline file
+    entry,    // the group's entry of the --reference file
 };
+
+// A group's median judges its machines only when it has at least this many machines.
+constexpr std::size_t FEWEST_MACHINES_OF_A_MEDIAN = 3;
+
+struct fleet_reference;
 
 // A file that cannot be used, and why.
 struct unusable_file {
@@ -60,20 +68,27 @@ struct verdict_rules {
     double fail_below = 0.0;                        // 0: not given
     double fail_below_previous = 0.0;               // 0: not given
     fleet_grouping grouping = fleet_grouping::model;
-    const fleet_entry* baseline = nullptr; // the reference of its own group; null: medians
-    bool previous_given = false;           // --previous was given (perhaps with no usable file)
+    const fleet_entry* baseline = nullptr;      // the reference of its own group; null: medians
+    const fleet_reference* reference = nullptr; // --reference: entries per group; null: none
+    bool previous_given = false; // --previous was given (perhaps with no usable file)
 };
 
 // One reference: a group of machines of one kind, with the settings its scores were measured
 // with and its reference scores.
 struct fleet_group {
-    std::string name; // the processor model, the partition, "no partition" or "all"
+    std::string name;       // the processor model, the partition, "no partition" or "all"
+    std::string plain_name; // the name without the architecture a mixed fleet adds to it
     reference_kind reference = reference_kind::median;
+    double fail_below = 0.0;        // --fail-below, or 1 - the tolerance of its reference entry
     comparable_settings settings;   // the baseline's, or the ones most of the group ran
     std::size_t comparable = 0;     // machines whose settings are these
+    std::size_t machines = 0;       // every machine of the group
     double reference_overall = 0.0; // the baseline's, or the comparable machines' median
     double reference_optimized = 0.0;
     double reference_manual = 0.0;
+    double median_overall = 0.0; // of the comparable machines, whatever the reference
+    double median_optimized = 0.0;
+    double median_manual = 0.0;
 };
 
 struct previous_standing {

@@ -370,7 +370,7 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
     EXPECT_EQ(document["failed"], true);
     EXPECT_EQ(document["counts"], nlohmann::json::parse(R"({"machines": 5, "pass": 2,
         "below": 1, "below-previous": 0, "not-comparable": 0, "superseded": 1, "unusable": 1,
-        "no-previous": 0, "fleet-shift": 0})"));
+        "no-previous": 0, "fleet-shift": 0, "too-small": 0})"));
     const nlohmann::json& machines = document["machines"];
     ASSERT_EQ(machines.size(), 5u);
     // The machines that count worst first, as the report shows them, then the superseded and
