@@ -209,6 +209,11 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     put_safe(out, reference_name(summary));
     put(out, ", overall result " + value_text(summary.reference_overall) + ", optimized score " +
                  value_text(summary.reference_optimized) + ".</li>\n");
+    if (const std::string coverage = reference_coverage(summary); !coverage.empty()) {
+        put(out, "<li>");
+        put_safe(out, coverage);
+        put(out, ".</li>\n");
+    }
     if (settings.baseline != nullptr) {
         put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
                      ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
@@ -233,7 +238,14 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     };
     if (settings.fail_below > 0.0) {
         put_rule(threshold_rule("Validation: a machine fails below %g x the reference %s",
-                                settings.fail_below),
+                                settings.fail_below) +
+                     (settings.reference != nullptr ? " (with a reference entry: 1 - its tolerance)"
+                                                    : ""),
+                 verdict_kind::below);
+    } else if (settings.reference != nullptr) {
+        put_rule(std::string("Validation: a machine fails below (1 - its entry's tolerance) x "
+                             "the reference ") +
+                     measure_name(settings.measure),
                  verdict_kind::below);
     }
     if (settings.fail_below_previous > 0.0) {
@@ -269,12 +281,13 @@ void put_summary(std::string& out, const fleet_summary& summary) {
         for (const fleet_group& group : summary.verdicts.groups) {
             put(out, "<li>");
             put_safe(out, cut_to_width(group.name, 2 * MOST_TEXT_COLUMNS));
-            put(out,
-                std::string(": ") +
-                    (group.reference == reference_kind::baseline ? "the baseline" : "the median") +
-                    " of " + std::to_string(group.comparable) + " comparable, overall result " +
-                    value_text(group.reference_overall) + ", optimized score " +
-                    value_text(group.reference_optimized) + ".</li>\n");
+            put(out, std::string(": ") +
+                         (group.reference == reference_kind::baseline ? "the baseline"
+                          : group.reference == reference_kind::entry  ? "its reference entry"
+                                                                      : "the median") +
+                         " of " + std::to_string(group.comparable) +
+                         " comparable, overall result " + value_text(group.reference_overall) +
+                         ", optimized score " + value_text(group.reference_optimized) + ".</li>\n");
         }
         put(out, "</ul></li>\n");
     }

@@ -227,7 +227,11 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
     if (summary.verdicts.groups.size() == 1) {
         summary.reference_overall = summary.verdicts.groups[0].reference_overall;
         summary.reference_optimized = summary.verdicts.groups[0].reference_optimized;
-    } else if (settings.baseline != nullptr) {
+    } else if (settings.baseline != nullptr &&
+               std::any_of(summary.verdicts.groups.begin(), summary.verdicts.groups.end(),
+                           [](const fleet_group& group) {
+                               return group.reference == reference_kind::baseline;
+                           })) {
         summary.reference_overall = settings.baseline->overall.value;
         summary.reference_optimized = settings.baseline->optimized.value;
     } else {

@@ -145,17 +145,30 @@ void append_heading(std::string& out, const fleet_summary& summary) {
     append_shown_text(out, reference_name(summary));
     out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
            value_text(summary.reference_optimized) + "\n";
+    if (const std::string coverage = reference_coverage(summary); !coverage.empty()) {
+        append_shown_text(out, coverage);
+        out += "\n";
+    }
     if (settings.baseline != nullptr) {
         out += "Fleet median: overall result " + value_text(summary.median_overall) +
                ", optimized score " + value_text(summary.median_optimized) + "\n";
     }
     // Each rule on a line of its own, counting only the machines it judged.
-    if (settings.fail_below > 0.0) {
+    if (settings.fail_below > 0.0 || settings.reference != nullptr) {
         const std::size_t below = machines_with_verdict(summary, verdict_kind::below).size();
-        std::snprintf(line, sizeof line,
-                      "Validation: fail below %g x the reference %s: %zu machine%s below\n",
-                      settings.fail_below, measure_name(settings.measure), below,
-                      below == 1 ? "" : "s");
+        if (settings.fail_below > 0.0) {
+            std::snprintf(line, sizeof line, "Validation: fail below %g x the reference %s",
+                          settings.fail_below, measure_name(settings.measure));
+        } else {
+            std::snprintf(line, sizeof line,
+                          "Validation: fail below (1 - its entry's tolerance) x the reference %s",
+                          measure_name(settings.measure));
+        }
+        out += line;
+        if (settings.reference != nullptr && settings.fail_below > 0.0) {
+            out += " (with a reference entry: 1 - its tolerance)";
+        }
+        std::snprintf(line, sizeof line, ": %zu machine%s below\n", below, below == 1 ? "" : "s");
         out += line;
     }
     if (settings.fail_below_previous > 0.0) {
@@ -195,7 +208,9 @@ void append_heading(std::string& out, const fleet_summary& summary) {
             out += "  ";
             out += cut_to_width(shown_text(group.name), 2 * MOST_TEXT_COLUMNS);
             out += std::string(": ") +
-                   (group.reference == reference_kind::baseline ? "the baseline" : "median") +
+                   (group.reference == reference_kind::baseline ? "the baseline"
+                    : group.reference == reference_kind::entry  ? "its reference entry"
+                                                                : "median") +
                    " of " + std::to_string(group.comparable) + " comparable: overall result " +
                    value_text(group.reference_overall) + ", optimized score " +
                    value_text(group.reference_optimized) + "\n";

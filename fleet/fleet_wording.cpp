@@ -58,13 +58,54 @@ std::string all_pass_line(const fleet_summary& summary) {
            "--fail-below was given, so none was validated).";
 }
 
+namespace {
+
+bool any_group_judged_by(const fleet_summary& summary, reference_kind kind) {
+    const std::vector<fleet_group>& groups = summary.verdicts.groups;
+    return std::any_of(groups.begin(), groups.end(),
+                       [&](const fleet_group& group) { return group.reference == kind; });
+}
+
+} // namespace
+
 std::string reference_name(const fleet_summary& summary) {
     const fleet_entry* baseline = summary.settings.baseline;
-    if (baseline == nullptr) {
-        return "the fleet median";
+    if (baseline != nullptr && any_group_judged_by(summary, reference_kind::baseline)) {
+        return "the baseline " + short_label(*baseline) + " (" +
+               cut_to_width(baseline->file_name, MOST_TEXT_COLUMNS) + ")";
     }
-    return "the baseline " + short_label(*baseline) + " (" +
-           cut_to_width(baseline->file_name, MOST_TEXT_COLUMNS) + ")";
+    if (summary.verdicts.groups.size() == 1 &&
+        summary.verdicts.groups[0].reference == reference_kind::entry) {
+        return "the group's entry of the reference file";
+    }
+    return "the fleet median";
+}
+
+std::string reference_coverage(const fleet_summary& summary) {
+    if (summary.settings.baseline == nullptr && summary.settings.reference == nullptr) {
+        return "";
+    }
+    std::vector<std::string> by_kind[3];
+    for (const fleet_group& group : summary.verdicts.groups) {
+        const int kind = group.reference == reference_kind::baseline ? 0
+                         : group.reference == reference_kind::entry  ? 1
+                                                                     : 2;
+        by_kind[kind].push_back(cut_to_width(group.name, MOST_TEXT_COLUMNS));
+    }
+    const char* const words[3] = {"by the baseline: ", "by its entry of the reference file: ",
+                                  "by its own median (no entry): "};
+    std::vector<std::string> parts;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (kind == 0 && summary.settings.baseline == nullptr) {
+            continue;
+        }
+        if (kind == 1 && summary.settings.reference == nullptr) {
+            continue;
+        }
+        parts.push_back(words[kind] + (by_kind[kind].empty() ? std::string("no group")
+                                                             : joined(by_kind[kind], ", ")));
+    }
+    return "Groups judged " + joined(parts, "; ");
 }
 
 std::string outlier_rule(const fleet_summary& summary) {

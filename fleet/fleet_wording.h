@@ -23,8 +23,14 @@ const char* measure_heading(fleet_measure measure);
 // "overall result" or "optimized score".
 const char* measure_name(fleet_measure measure);
 
-// "the fleet median" or "the baseline <label> (<file>)"; texts as they are, not yet made safe.
+// "the fleet median", "the baseline <label> (<file>)" (when it judged a group) or "the group's
+// entry of the reference file"; texts as they are, not yet made safe.
 std::string reference_name(const fleet_summary& summary);
+
+// With --baseline or --reference, which groups each judged and which fell back to their own
+// median, e.g. "Groups judged by the baseline: no group; by its own median (no entry): Xeon";
+// empty without either. Texts as they are, not yet made safe.
+std::string reference_coverage(const fleet_summary& summary);
 
 // The outlier rule in words, e.g. "overall result more than 3 x 1.4826 x MAD from the median
 // of the comparable machines".

@@ -3,7 +3,8 @@
 # file in one directory that all nodes share, then the fleet report and its verdict:
 #
 #   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch \
-#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>]
+#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file> | --reference <file>]
+#       [--previous <dir|file>]
 #       [--drain [--max-drain <count|percent%>]] <results directory> [program options]
 #
 # e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full" (-t alone is Manual mode,
@@ -51,8 +52,8 @@ say() { echo "benchmark-nodes: $*"; }
 refuse() {
     say "$*" >&2
     say "usage: sbatch --nodes=<n> [--wait] benchmark-nodes.sbatch [--fail-below <r>]" \
-        "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
-        "[--max-drain <count|percent%>] <results directory> [program options]" >&2
+        "[--fail-below-previous <r>] [--baseline <file> | --reference <file>] [--previous <dir|file>]" \
+        "[--drain] [--max-drain <count|percent%>] <results directory> [program options]" >&2
     exit 2
 }
 
@@ -70,8 +71,8 @@ while [ $# -gt 0 ]; do
         report_options+=("$1" "$2")
         shift 2
         ;;
-    --baseline)
-        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "--baseline: \"${2:-}\" is not a readable file"
+    --baseline | --reference)
+        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "$1: \"${2:-}\" is not a readable file"
         report_options+=("$1" "$(realpath "$2")")
         shift 2
         ;;
@@ -293,7 +294,7 @@ for machine in machines:
         ratio, threshold, reference = previous.get("ratio"), settings.get("fail_below_previous"), "its previous result"
     else:
         ratio, threshold = machine.get("ratio"), settings.get("fail_below")
-        reference = {"median": "the fleet median", "baseline": "the baseline"}.get(machine.get("reference"), "no reference")
+        reference = {"median": "the fleet median", "baseline": "the baseline", "reference": "its reference entry"}.get(machine.get("reference"), "no reference")
         if len(groups) > 1 and reference == "the fleet median":
             reference = "the median of its group"
     # By node; a file without one (unusable, say) by its path.

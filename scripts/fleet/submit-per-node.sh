@@ -5,7 +5,7 @@
 # and verdict of them all, as benchmark-nodes.sbatch does for one allocation:
 #
 #   submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>]
-#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>]
+#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file> | --reference <file>]
 #       [--previous <dir|file>] [--drain [--max-drain <count|percent%>]] <results directory>
 #       [program options]
 #
@@ -51,8 +51,8 @@ while [ $# -gt 0 ]; do
         judge_options+=("$1" "$2")
         shift 2
         ;;
-    --baseline)
-        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "--baseline: \"${2:-}\" is not a readable file"
+    --baseline | --reference)
+        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "$1: \"${2:-}\" is not a readable file"
         judge_options+=("$1" "$(realpath "$2")")
         shift 2
         ;;
