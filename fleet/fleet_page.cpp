@@ -150,8 +150,7 @@ void put_attention(std::string& out, const fleet_summary& summary) {
         if (grouped) {
             put(out, "<td>");
             if (verdict.reference != reference_kind::none) {
-                put_safe(out, cut_to_width(summary.verdicts.groups.at(verdict.group).name,
-                                           MOST_TEXT_COLUMNS));
+                put_safe(out, short_group_name(summary.verdicts.groups.at(verdict.group)));
             }
             put(out, "</td>");
         }
@@ -496,7 +495,6 @@ void put_machine_panel(std::string& out, const fleet_summary& summary, std::size
     draw_axis_ticks(svg, ratios, bottom);
     draw_axis_ticks(svg, overall.scale, bottom);
     draw_axis_ticks(svg, optimized.scale, bottom);
-    draw_ratio_lines(svg, summary, ratios, bottom);
     for (std::size_t row = 0; row < count; ++row) {
         const machine_standing& machine = summary.machines[first + row];
         const fleet_entry& entry = *machine.entry;
@@ -513,6 +511,8 @@ void put_machine_panel(std::string& out, const fleet_summary& summary, std::size
                        machine.below && measure == fleet_measure::optimized);
         svg.close_group();
     }
+    // The lines last, above the shading of failing rows, where they matter most.
+    draw_ratio_lines(svg, summary, ratios, bottom);
     draw_panel_lines(svg, overall, bottom);
     draw_panel_lines(svg, optimized, bottom);
     svg.finish();

@@ -99,7 +99,9 @@ void append_attention(std::string& out, const fleet_summary& summary) {
         const bool has_group = grouped && row.verdict->reference != reference_kind::none;
         table.add(shaped(
             {shown_text(row.verdict->label),
-             has_group ? shown_text(summary.verdicts.groups.at(row.verdict->group).name) : "",
+             has_group
+                 ? shown_text(short_group_name(summary.verdicts.groups.at(row.verdict->group)))
+                 : "",
              row.word,
              row.machine != nullptr ? ratio_text(measured_ratio(*row.machine, settings.measure))
                                     : "-",

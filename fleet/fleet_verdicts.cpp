@@ -23,10 +23,20 @@ std::string threshold_words(double threshold) {
     return text;
 }
 
+// The text without the spaces around it: processor names often come padded.
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos
+               ? ""
+               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string group_name(const fleet_entry& entry, fleet_grouping grouping) {
     switch (grouping) {
-    case fleet_grouping::model:
-        return entry.processor.empty() ? "unknown processor" : entry.processor;
+    case fleet_grouping::model: {
+        const std::string processor = trimmed(entry.processor);
+        return processor.empty() ? "unknown processor" : processor;
+    }
     case fleet_grouping::partition:
         return entry.partition.empty() ? "no partition" : entry.partition;
     case fleet_grouping::none:

@@ -14,6 +14,18 @@ std::string short_label(const fleet_entry& entry) {
     return cut_to_width(entry.label, MOST_TEXT_COLUMNS);
 }
 
+std::string short_group_name(const fleet_group& group) {
+    if (group.name.size() <= group.plain_name.size() ||
+        group.name.compare(0, group.plain_name.size(), group.plain_name) != 0) {
+        return cut_to_width(group.name, MOST_TEXT_COLUMNS);
+    }
+    const std::string architecture = group.name.substr(group.plain_name.size());
+    const std::size_t room = MOST_TEXT_COLUMNS > display_width(architecture) + 8
+                                 ? MOST_TEXT_COLUMNS - display_width(architecture)
+                                 : 8;
+    return cut_to_width(group.plain_name, room) + architecture;
+}
+
 const char* measure_name(fleet_measure measure) {
     switch (measure) {
     case fleet_measure::optimized:
@@ -40,22 +52,28 @@ const char* measure_heading(fleet_measure measure) {
 
 std::string all_pass_line(const fleet_summary& summary) {
     const fleet_settings& settings = summary.settings;
-    const std::string count = std::to_string(summary.machines.size());
+    const std::size_t machines = summary.machines.size();
+    const std::string count = std::to_string(machines);
+    // "All 1 machines pass" reads as a slip: one machine is named as one.
+    const std::string none_is = machines == 1 ? " it is not" : " none is";
     if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
         std::string rule;
         if (settings.fail_below > 0.0) {
-            rule += " none is below " + ratio_text(settings.fail_below) + " x its reference,";
+            rule += none_is + " below " + ratio_text(settings.fail_below) + " x its reference,";
         }
         if (settings.fail_below_previous > 0.0) {
-            rule += " none is below " + ratio_text(settings.fail_below_previous) +
+            rule += none_is + " below " + ratio_text(settings.fail_below_previous) +
                     " x its earlier result,";
         }
-        return "All " + count + " machines pass:" + rule +
-               " none is a slow outlier and every file was used.";
+        return (machines == 1 ? std::string("The one machine passes:")
+                              : "All " + count + " machines pass:") +
+               rule + none_is + " a slow outlier and every file was used.";
     }
-    return "No machine needs attention: all " + count +
-           " ran comparable settings, none is a slow outlier and every file was used (no "
-           "--fail-below was given, so none was validated).";
+    return (machines == 1 ? std::string("No machine needs attention: the one machine ran")
+                          : "No machine needs attention: all " + count + " ran") +
+           " comparable settings," + none_is +
+           " a slow outlier and every file was used (no --fail-below was given, so none was "
+           "validated).";
 }
 
 namespace {

@@ -17,6 +17,10 @@ std::string short_label(const fleet_entry& entry);
 // The line that says nothing needs attention, e.g. "All 40 machines pass: ...".
 std::string all_pass_line(const fleet_summary& summary);
 
+// The group's name cut to MOST_TEXT_COLUMNS, keeping the architecture a fleet of several
+// adds at its end; as it is, not yet made safe.
+std::string short_group_name(const fleet_group& group);
+
 // "Overall result", "Optimized score" or "Manual score", as a heading.
 const char* measure_heading(fleet_measure measure);
 

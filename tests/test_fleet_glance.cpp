@@ -369,6 +369,9 @@ TEST(FleetGlance, AttentionComesBeforeAnyChartWithItsReasonsAndNumbersBesideTheM
     const std::size_t chart = page.find("<svg", attention);
     EXPECT_NE(page.find("class=\"number failed\">0.41</text>", chart), std::string::npos);
     EXPECT_NE(page.find("class=\"number failed\">40.5</text>", chart), std::string::npos);
+    // The reference and threshold lines are drawn above the shading of the failing row.
+    EXPECT_GT(page.find("class=\"threshold\"", chart), page.find("class=\"failed-row\"", chart));
+    EXPECT_GT(page.find("class=\"reference\"", chart), page.find("class=\"failed-row\"", chart));
     const std::string text = fleet_text_table(summary);
     EXPECT_LT(text.find("Needs attention"), text.find("Start time"));
 

@@ -530,3 +530,32 @@ TEST(FleetVerdicts, TheSummaryCountsEachRuleOnItsOwnLine) {
                         "n2)."),
               std::string::npos);
 }
+
+// What an operator trips on: a processor name padded with spaces is one group with the name
+// trimmed; a long group name cut in the attention table keeps the architecture a fleet of two
+// adds; a fleet of one machine is not "All 1 machines".
+TEST(FleetVerdicts, GroupNamesAreTrimmedAndKeepTheirArchitectureWhenCut) {
+    const std::string long_model = "Vendor Processor Family With A Very Long Marketing Name 9999";
+    std::vector<fleet_entry> entries = {
+        node("x1", 50.0, "t", long_model + "   "), node("x2", 100.0, "t", long_model),
+        node("x3", 101.0, "t", "  " + long_model), node("arm", 80.0, "t", "Neoverse-N1")};
+    entries[3].settings.architecture = "aarch64";
+    fleet_settings settings;
+    settings.fail_below = 0.8;
+    const fleet_summary summary = summarize_fleet(entries, settings);
+    ASSERT_EQ(summary.verdicts.groups.size(), 2u);
+    EXPECT_EQ(summary.verdicts.groups[0].name, long_model + " (x86-64)");
+    const std::string table = fleet_text_table(summary);
+    const std::size_t row = table.find("\nx1 ");
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string line = table.substr(row + 1, table.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find("… (x86-64)"), std::string::npos) << line;
+
+    const std::vector<fleet_entry> one = {node("solo", 100.0, "t")};
+    fleet_settings lenient;
+    const std::string alone = fleet_text_table(summarize_fleet(one, lenient));
+    EXPECT_NE(alone.find("No machine needs attention: the one machine ran comparable settings, "
+                         "it is not a slow outlier"),
+              std::string::npos)
+        << alone;
+}
