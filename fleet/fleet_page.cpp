@@ -204,16 +204,28 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     if (settings.unusable_files > 0) {
         put(out, "; " + std::to_string(settings.unusable_files) + " more left out");
     }
-    put(out, ".</li>\n<li>Reference: ");
-    put_safe(out, reference_name(summary));
-    put(out, ", overall result " + value_text(summary.reference_overall) + ", optimized score " +
-                 value_text(summary.reference_optimized) + ".</li>\n");
+    const bool mixed = summary.architectures.size() > 1;
+    if (mixed && !std::isfinite(summary.reference_overall)) {
+        put(out, ".</li>\n<li>Reference: the median of each group; no figure pools two "
+                 "architectures: ");
+        put_safe(out, architecture_medians(summary));
+        put(out, ".</li>\n");
+    } else {
+        put(out, ".</li>\n<li>Reference: ");
+        put_safe(out, reference_name(summary));
+        put(out, ", overall result " + value_text(summary.reference_overall) +
+                     ", optimized score " + value_text(summary.reference_optimized) + ".</li>\n");
+    }
     if (const std::string coverage = reference_coverage(summary); !coverage.empty()) {
         put(out, "<li>");
         put_safe(out, coverage);
         put(out, ".</li>\n");
     }
-    if (settings.baseline != nullptr) {
+    if (settings.baseline != nullptr && mixed) {
+        put(out, "<li>Median per architecture: ");
+        put_safe(out, architecture_medians(summary));
+        put(out, ".</li>\n");
+    } else if (settings.baseline != nullptr) {
         put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
                      ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
     }
@@ -658,9 +670,9 @@ void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const cha
 
 // Per kernel a box from the lower to the upper quartile with the median, whiskers to the
 // lowest and highest rate that is not an outlier, and every outlier as a named ring.
-void draw_distributions(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale) {
+void draw_distributions(svg_canvas& svg, const kernel_spread* spreads, const chart_scale& scale) {
     for (int k = 0; k < KERNEL_COUNT; ++k) {
-        const kernel_spread& spread = summary.kernels[k];
+        const kernel_spread& spread = spreads[k];
         if (spread.count == 0) {
             continue;
         }
@@ -728,26 +740,43 @@ void put_kernel_chart(std::string& out, const fleet_summary& summary) {
         put_machine_legend(out, summary);
     }
     const chart_scale scale = kernel_scale(summary);
-    svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT, "Kernel rates in MFLOPS, logarithmic");
-    draw_kernel_axes(svg, scale);
-    if (summary.distribution_view) {
-        draw_distributions(svg, summary, scale);
-    } else {
+    if (!summary.distribution_view) {
+        svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT, "Kernel rates in MFLOPS, logarithmic");
+        draw_kernel_axes(svg, scale);
         draw_machine_lines(svg, summary, scale);
+        svg.finish();
+        return;
     }
-    svg.finish();
-    if (summary.distribution_view) {
+    // One distribution per architecture: no box or outlier pools two of them.
+    const bool mixed = summary.architectures.size() > 1;
+    for (const architecture_figures& figures : summary.architectures) {
+        const kernel_spread* spreads = mixed ? figures.kernels : summary.kernels;
+        if (mixed) {
+            put(out, "<p class=\"note\">");
+            put_safe(out, figures.architecture + " machines (" + std::to_string(figures.machines) +
+                              "):");
+            put(out, "</p>\n");
+        }
+        svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT,
+                       mixed ? "Kernel rates in MFLOPS, logarithmic, " + figures.architecture
+                             : std::string("Kernel rates in MFLOPS, logarithmic"));
+        draw_kernel_axes(svg, scale);
+        draw_distributions(svg, spreads, scale);
+        svg.finish();
         put(out, "<ul class=\"note\">\n");
         for (int k = 0; k < KERNEL_COUNT; ++k) {
-            if (summary.kernels[k].outliers.empty()) {
+            if (spreads[k].outliers.empty()) {
                 continue;
             }
             put(out, "<li>Kernel ");
             put_safe(out, std::to_string(k + 1) + " " + kernel_names[k] + ": " +
-                              outlier_names(summary.kernels[k]));
+                              outlier_names(spreads[k]));
             put(out, "</li>\n");
         }
         put(out, "</ul>\n");
+        if (!mixed) {
+            break;
+        }
     }
 }
 

@@ -61,6 +61,16 @@ struct kernel_spread {
     std::vector<std::pair<const fleet_entry*, double>> outliers; // lowest first
 };
 
+// The figures of one architecture's machines. No figure pools two architectures: their scores
+// and kernel rates are not of one kind.
+struct architecture_figures {
+    std::string architecture; // "x86-64", "aarch64", "unknown architecture"
+    std::size_t machines = 0;
+    double median_overall = 0.0; // NaN without such values
+    double median_optimized = 0.0;
+    kernel_spread kernels[KERNEL_COUNT];
+};
+
 struct fleet_summary {
     fleet_settings settings; // with the measure the verdicts went by
     fleet_verdicts verdicts;
@@ -73,7 +83,10 @@ struct fleet_summary {
     std::string kernel_job_type; // the job whose rates the kernel chart shows; empty if none
     std::string kernel_job_variant;
     bool distribution_view = false;
-    kernel_spread kernels[KERNEL_COUNT];
+    kernel_spread kernels[KERNEL_COUNT]; // of a fleet of one architecture; see architectures
+    // Each architecture's own, in order of first appearance in the report; with more than one,
+    // the fleet medians above and the kernel spreads are NaN and empty, and these stand.
+    std::vector<architecture_figures> architectures;
     // What most machines ran with (0 when no file says), against which a machine's own
     // conditions explain its score.
     int usual_threads = 0;

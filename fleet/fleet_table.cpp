@@ -143,15 +143,26 @@ void append_heading(std::string& out, const fleet_summary& summary) {
         out += "\n";
         append_shown_text(out, fleet_shift_line(summary.verdicts, shift));
     }
-    out += "\nReference: ";
-    append_shown_text(out, reference_name(summary));
-    out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
-           value_text(summary.reference_optimized) + "\n";
+    const bool mixed = summary.architectures.size() > 1;
+    if (mixed && !std::isfinite(summary.reference_overall)) {
+        out += "\nReference: the median of each group; no figure pools two architectures: ";
+        append_shown_text(out, architecture_medians(summary));
+        out += "\n";
+    } else {
+        out += "\nReference: ";
+        append_shown_text(out, reference_name(summary));
+        out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
+               value_text(summary.reference_optimized) + "\n";
+    }
     if (const std::string coverage = reference_coverage(summary); !coverage.empty()) {
         append_shown_text(out, coverage);
         out += "\n";
     }
-    if (settings.baseline != nullptr) {
+    if (settings.baseline != nullptr && mixed) {
+        out += "Median per architecture: ";
+        append_shown_text(out, architecture_medians(summary));
+        out += "\n";
+    } else if (settings.baseline != nullptr) {
         out += "Fleet median: overall result " + value_text(summary.median_overall) +
                ", optimized score " + value_text(summary.median_optimized) + "\n";
     }
@@ -309,19 +320,31 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
     if (summary.kernel_job_type.empty()) {
         return;
     }
-    out += "\nKernel rates (MFLOPS) of the ";
-    append_shown_text(out, kernel_job_name(summary));
-    out += " job over the fleet\n";
-    text_table table({false, true, true, true, true, true, true, false}, {true});
-    table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
-    for (int k = 0; k < KERNEL_COUNT; ++k) {
-        const kernel_spread& spread = summary.kernels[k];
-        table.add({std::to_string(k + 1) + " " + kernel_names[k], std::to_string(spread.count),
-                   value_text(spread.lower_whisker), value_text(spread.lower_quartile),
-                   value_text(spread.median), value_text(spread.upper_quartile),
-                   value_text(spread.upper_whisker), shown_text(outlier_names(spread))});
+    // One table per architecture: a rate of one is no outlier among the other's.
+    const bool mixed = summary.architectures.size() > 1;
+    for (const architecture_figures& figures : summary.architectures) {
+        out += "\nKernel rates (MFLOPS) of the ";
+        append_shown_text(out, kernel_job_name(summary));
+        if (mixed) {
+            out += " job over the " + figures.architecture + " machines\n";
+        } else {
+            out += " job over the fleet\n";
+        }
+        const kernel_spread* spreads = mixed ? figures.kernels : summary.kernels;
+        text_table table({false, true, true, true, true, true, true, false}, {true});
+        table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            const kernel_spread& spread = spreads[k];
+            table.add({std::to_string(k + 1) + " " + kernel_names[k], std::to_string(spread.count),
+                       value_text(spread.lower_whisker), value_text(spread.lower_quartile),
+                       value_text(spread.median), value_text(spread.upper_quartile),
+                       value_text(spread.upper_whisker), shown_text(outlier_names(spread))});
+        }
+        table.append_to(out);
+        if (!mixed) {
+            break;
+        }
     }
-    table.append_to(out);
     out += "Low and High: the lowest and highest rate that is not an outlier.\n";
 }
 

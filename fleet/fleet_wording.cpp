@@ -99,6 +99,17 @@ std::string reference_name(const fleet_summary& summary) {
     return "the fleet median";
 }
 
+std::string architecture_medians(const fleet_summary& summary) {
+    std::vector<std::string> parts;
+    for (const architecture_figures& figures : summary.architectures) {
+        parts.push_back(figures.architecture + " (" + std::to_string(figures.machines) +
+                        (figures.machines == 1 ? " machine" : " machines") + "): overall result " +
+                        value_text(figures.median_overall) + ", optimized score " +
+                        value_text(figures.median_optimized));
+    }
+    return joined(parts, "; ");
+}
+
 std::string reference_coverage(const fleet_summary& summary) {
     if (summary.settings.baseline == nullptr && summary.settings.reference == nullptr) {
         return "";

@@ -31,6 +31,10 @@ const char* measure_name(fleet_measure measure);
 // entry of the reference file"; texts as they are, not yet made safe.
 std::string reference_name(const fleet_summary& summary);
 
+// Each architecture's medians, e.g. "x86-64 (3 machines): overall result 99.0, optimized score
+// 298; aarch64 (1 machine): overall result 80.0, optimized score 240".
+std::string architecture_medians(const fleet_summary& summary);
+
 // With --baseline or --reference, which groups each judged and which fell back to their own
 // median, e.g. "Groups judged by the baseline: no group; by its own median (no entry): Xeon";
 // empty without either. Texts as they are, not yet made safe.

@@ -559,3 +559,58 @@ TEST(FleetVerdicts, GroupNamesAreTrimmedAndKeepTheirArchitectureWhenCut) {
               std::string::npos)
         << alone;
 }
+
+// An Arm machine among x86-64 ones: no headline figure or kernel statistic pools the two.
+// Pooled, the reference would be the median of both and the Arm machine slow on every kernel.
+TEST(FleetVerdicts, NoFigurePoolsTwoArchitectures) {
+    std::vector<fleet_entry> entries;
+    for (const double overall : {100.0, 102.0, 98.0, 30.0}) {
+        std::string name = "m";
+        name += std::to_string(entries.size() + 1);
+        entries.push_back(node(name, overall, "t", overall == 30.0 ? "Neoverse-N1" : "Model A"));
+        fleet_job job;
+        job.type = "Single core";
+        job.build_variant = "Optimized";
+        for (double& rate : job.rates) {
+            rate = 10.0 * overall;
+        }
+        entries.back().jobs.push_back(job);
+    }
+    entries[3].settings.architecture = "aarch64";
+    for (const std::size_t extra : {0u, 24u}) { // drawn one by one, and as distributions
+        SCOPED_TRACE(extra);
+        std::vector<fleet_entry> fleet = entries;
+        for (std::size_t i = 0; i < extra; ++i) {
+            fleet.push_back(entries[i % 3]);
+            std::string name = "x";
+            name += std::to_string(i);
+            fleet.back().label = fleet.back().node = name;
+        }
+        fleet_settings settings;
+        const fleet_summary summary = summarize_fleet(fleet, settings);
+        ASSERT_EQ(summary.architectures.size(), 2u);
+        EXPECT_EQ(summary.architectures[1].architecture, "aarch64");
+        EXPECT_DOUBLE_EQ(summary.architectures[1].median_overall, 30.0);
+        EXPECT_TRUE(std::isnan(summary.reference_overall));
+        // The Arm machine is no outlier of the x86-64 machines' rates, nor of its own.
+        for (const architecture_figures& figures : summary.architectures) {
+            for (const kernel_spread& spread : figures.kernels) {
+                EXPECT_TRUE(spread.outliers.empty()) << figures.architecture;
+            }
+        }
+        const std::string table = fleet_text_table(summary);
+        EXPECT_NE(table.find("Reference: the median of each group; no figure pools two "
+                             "architectures: x86-64 ("),
+                  std::string::npos)
+            << table;
+        EXPECT_NE(table.find("aarch64 (1 machine): overall result 30.0"), std::string::npos);
+        EXPECT_NE(table.find("job over the x86-64 machines\n"), std::string::npos);
+        EXPECT_NE(table.find("job over the aarch64 machines\n"), std::string::npos);
+        EXPECT_EQ(table.find("slow:"), std::string::npos) << table;
+        const std::string page = fleet_html_page(summary);
+        EXPECT_EQ(page.find("slow:"), std::string::npos);
+        if (extra > 0) {
+            EXPECT_NE(page.find("Kernel rates in MFLOPS, logarithmic, aarch64"), std::string::npos);
+        }
+    }
+}
