@@ -180,7 +180,26 @@ else
         # Writable by this user only, whatever the umask: the gathering job trusts no other.
         (umask 022 && printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status")
         exit $status
-    ' morvanic-fleet-task "${limit_option[@]}" "$@"
+    ' morvanic-fleet-task "${limit_option[@]}" "$@" &
+    step=$!
+    # A node whose daemon died leaves the step waiting until Slurm's own timeout: every minute
+    # (MORVANIC_WAIT_REPORT seconds) the job names the nodes it still waits for.
+    report_every=${MORVANIC_WAIT_REPORT:-60}
+    [[ "$report_every" =~ ^[1-9][0-9]*$ ]] || report_every=60
+    started=$SECONDS
+    while kill -0 "$step" 2>/dev/null; do
+        for ((tick = 0; tick < report_every; ++tick)); do
+            kill -0 "$step" 2>/dev/null || break 2
+            sleep 1
+        done
+        waiting=()
+        for node in $(scontrol show hostnames "$SLURM_JOB_NODELIST"); do
+            [ -e "$job_dir/$node.status" ] || waiting+=("$node")
+        done
+        [ ${#waiting[@]} -eq 0 ] ||
+            say "still waiting after $((SECONDS - started)) s for ${#waiting[@]} node(s): ${waiting[*]}"
+    done
+    wait "$step"
     srun_status=$?
     for node in $(scontrol show hostnames "$SLURM_JOB_NODELIST"); do
         nodes+=("$node")
@@ -203,7 +222,10 @@ own_folder() {
 delivered_files=()
 declare -A failure=() node_fault=() node_file=()
 for node in "${nodes[@]}"; do
-    if [ -n "${never_ran[$node]+set}" ]; then
+    if [ "${never_ran[$node]:-}" = "not responding" ]; then
+        failure[$node]="not responding: its daemon did not answer Slurm at submission, after a wait (sinfo -R)"
+        continue
+    elif [ -n "${never_ran[$node]+set}" ]; then
         failure[$node]="not run: ${never_ran[$node]} at submission"
         continue
     fi

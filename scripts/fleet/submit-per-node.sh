@@ -97,15 +97,36 @@ else
     partition=$default where=(--partition "$default")
 fi
 declare -A state=()
-while read -r node node_state; do
-    [ -n "$node" ] && state[$node]=$node_state
-done < <(sinfo -h -N -o '%N %T' "${where[@]}")
+read_states() {
+    state=()
+    while read -r node node_state; do
+        [ -n "$node" ] && state[$node]=$node_state
+    done < <(sinfo -h -N -o '%N %T' "${where[@]}")
+}
+read_states
 if [ -n "$nodelist" ]; then
     mapfile -t asked < <(scontrol show hostnames "$nodelist")
 else
     mapfile -t asked < <(printf '%s\n' "${!state[@]}" | sort -V)
 fi
 [ ${#asked[@]} -gt 0 ] || { say "no nodes in ${where[*]}"; exit 2; }
+# A node resumed a moment ago shows "idle*" (not responding) until its daemon next answers the
+# controller: it is waited for a while (MORVANIC_RESPOND_WAIT seconds, 60 by default) before it
+# is named as not responding.
+respond_wait=${MORVANIC_RESPOND_WAIT:-60}
+[[ "$respond_wait" =~ ^[0-9]+$ ]] || { say "MORVANIC_RESPOND_WAIT: \"$respond_wait\" is not a number of seconds"; exit 2; }
+waited=0
+while :; do
+    silent=()
+    for node in "${asked[@]}"; do
+        [[ "${state[$node]:-}" != *'*' ]] || silent+=("$node")
+    done
+    [ ${#silent[@]} -gt 0 ] && [ "$waited" -lt "$respond_wait" ] || break
+    [ "$waited" -gt 0 ] || say "waiting up to $respond_wait s for nodes that do not respond yet: ${silent[*]}"
+    sleep 2
+    waited=$((waited + 2))
+    read_states
+done
 
 # One job per node that can run one; the others are named by their state.
 partition_option=()
@@ -116,6 +137,11 @@ for node in "${asked[@]}"; do
     node_state=${state[$node]:-unknown to Slurm}
     case "$node_state" in
     idle | allocated | mixed | completing | planned | reserved) ;;
+    *'*')
+        say "$node: no job (not responding after $waited s: $node_state)"
+        gather+=("$node=not-responding")
+        continue
+        ;;
     *)
         say "$node: no job ($node_state)"
         gather+=("$node=${node_state// /-}")

@@ -7,7 +7,10 @@
 #   an unusable file: n2's run cuts its results file short, n3's run fails; the job fails
 #      naming n2's file as unusable, and since two nodes would be drained, more than the
 #      default --max-drain of 1 of 3 nodes, it drains none and says why; with --max-drain 2
-#      the same job drains both, n2 for its unusable file.
+#      the same job drains both, n2 for its unusable file;
+#   a node whose run takes long: the job names every few seconds (MORVANIC_WAIT_REPORT) the
+#      nodes it still waits for, n2 last;
+#   a node set DOWN and resumed right before submit-per-node.sh: it is waited for and runs.
 #
 #   slurm-drain-judgement-test.sh <morvanic-benchmark> <source directory>
 #
@@ -114,4 +117,32 @@ grep -Eq "^n3 drained morvanic-benchmark job $job: no results file$" sinfo.txt |
     fail "n3 is not drained"
 grep -Eq "^n1 idle " sinfo.txt || fail "n1 is not idle"
 scontrol update NodeName=n2,n3 State=RESUME
+
+echo "== a node that takes long: the job names the nodes it still waits for"
+cat >held.sh <<SCRIPT
+#!/bin/sh
+[ "\$SLURMD_NODENAME" != n2 ] || sleep 20
+exec "$program" "\$@"
+SCRIPT
+chmod +x held.sh
+status=0
+MORVANIC_WAIT_REPORT=4 MORVANIC_BENCHMARK=$work/held.sh sbatch --nodes=3 --wait --output=held.out \
+    "$sbatch_script" held -t 0.01 -j 1 || status=$?
+cat held.out
+[ "$status" -eq 0 ] || fail "the job ended with $status, expected 0"
+grep -Eq "^benchmark-nodes: still waiting after [0-9]+ s for [0-9] node\(s\): (.* )?n2( |$)" held.out ||
+    fail "the job does not name n2 while it waits for it"
+[[ "$(grep '^benchmark-nodes: still waiting' held.out | tail -n 1)" == *"for 1 node(s): n2" ]] ||
+    fail "the last waiting line does not name n2 alone"
+
+echo "== a node resumed a moment ago is waited for, not failed as not run"
+scontrol update NodeName=n2 State=DOWN Reason="down for the resume test"
+scontrol update NodeName=n2 State=RESUME
+sinfo -N -o '%N %T' | tee resumed.txt
+status=0
+MORVANIC_RESPOND_WAIT=60 "$source_dir/scripts/fleet/submit-per-node.sh" --wait --nodelist n1,n2,n3 \
+    resumed -t 0.01 -j 1 >resumed.out 2>resumed.err || status=$?
+cat resumed.out resumed.err
+[ "$status" -eq 0 ] || fail "the launcher ended with $status, expected 0"
+grep -q '^n2: job [0-9]*$' resumed.out || fail "the resumed n2 got no job"
 echo "drain judgement test passed"
