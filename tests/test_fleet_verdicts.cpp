@@ -3,6 +3,7 @@
 // fleets of Manual runs, and the verdict file that scripts read.
 
 #include "app/results_export.h"
+#include "fleet/fleet_metrics.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
@@ -492,6 +493,9 @@ TEST(FleetVerdicts, AGroupThatMovesTogetherIsAFleetShiftNotSlowNodes) {
         EXPECT_EQ(document["shifts"][0]["moved"], shift.moved);
         EXPECT_EQ(document["counts"]["fleet-shift"],
                   std::count(c.verdicts.begin(), c.verdicts.end(), "fleet-shift"));
+        EXPECT_NE(fleet_metrics_text(summary).find(
+                      "morvanic_benchmark_fleet_shift_ratio{group=\"Model A\""),
+                  std::string::npos);
     }
 }
 
