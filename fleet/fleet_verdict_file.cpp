@@ -59,6 +59,9 @@ json machine_json(const fleet_summary& summary, const machine_verdict& machine) 
     out["score"] = number_or_null(machine.score);
     out["reference_score"] = number_or_null(machine.reference_score);
     out["ratio"] = number_or_null(machine.ratio);
+    // The ratio below which it fails: --fail-below, or its reference entry's own.
+    const double threshold = grouped ? summary.verdicts.groups.at(machine.group).fail_below : 0.0;
+    out["threshold"] = threshold > 0.0 ? json(threshold) : json(nullptr);
     if (machine.previous) {
         out["previous"] = {{"file", machine.previous->entry->file_name},
                            {"score", number_or_null(machine.previous->score)},

@@ -132,7 +132,18 @@ fi
 export MORVANIC_FLEET_PROGRAM=$program MORVANIC_FLEET_RESULTS=$results MORVANIC_FLEET_JOB_DIR=$job_dir
 # Slurm ends the job with SIGTERM when a node fails or the job is cancelled: the job then says
 # so and fails, whatever status Slurm would give a job it ended itself.
-trap 'say "FAILED: the job was ended by Slurm (a node failed, or it was cancelled); files so far in $job_dir"; exit 1' TERM
+# The step runs in the background (see below): its last lines come first, for up to 10 s, so
+# that this line stays the job's last.
+step=
+ended_by_slurm() {
+    for _ in $(seq 20); do
+        [ -n "$step" ] && kill -0 "$step" 2>/dev/null || break
+        sleep 0.5
+    done
+    say "FAILED: the job was ended by Slurm (a node failed, or it was cancelled); files so far in $job_dir"
+    exit 1
+}
+trap ended_by_slurm TERM
 
 # The nodes to judge, each with the folder of the job that ran it there (node -> job dir), and
 # those that never ran (node -> why).
@@ -315,7 +326,8 @@ for machine in machines:
     if verdict in ("below-previous", "fleet-shift"):
         ratio, threshold, reference = previous.get("ratio"), settings.get("fail_below_previous"), "its previous result"
     else:
-        ratio, threshold = machine.get("ratio"), settings.get("fail_below")
+        # Its own threshold where the verdict file gives one (a reference entry's tolerance).
+        ratio, threshold = machine.get("ratio"), machine.get("threshold", settings.get("fail_below"))
         reference = {"median": "the fleet median", "baseline": "the baseline", "reference": "its reference entry"}.get(machine.get("reference"), "no reference")
         if len(groups) > 1 and reference == "the fleet median":
             reference = "the median of its group"
@@ -338,6 +350,7 @@ fi
 
 # The nodes that fail: no results file, or a verdict that fails the report.
 failing=()
+unjudged=()
 declare -A drain_reason=()
 for node in "${nodes[@]}"; do
     if [ -n "${failure[$node]+set}" ]; then
@@ -351,6 +364,8 @@ for node in "${nodes[@]}"; do
         continue
     fi
     IFS=$'\t' read -r kind fails ratio threshold reference reasons <<<"$line"
+    # A group too small for a median of its own passes no node silently.
+    [ "$kind" != too-small ] || unjudged+=("$node")
     # The node wrote its file itself: one that cannot be read fails it, whatever a report over
     # a folder of anyone's files makes of a stray file.
     if [ "$kind" = unusable ]; then
@@ -404,8 +419,14 @@ if [ "$drain" = 1 ]; then
     done
 fi
 
+unjudged_words=
+[ ${#unjudged[@]} -eq 0 ] ||
+    unjudged_words="; too small to judge (a group of fewer than 3 without a --baseline or --reference entry): ${unjudged[*]}"
 if [ ${#failing[@]} -eq 0 ]; then
-    if [ "$judged" = 1 ]; then
+    if [ "$judged" = 1 ] && [ ${#unjudged[@]} -gt 0 ]; then
+        say "all $count nodes delivered a results file into $results and none failed$unjudged_words"
+        exit 0
+    elif [ "$judged" = 1 ]; then
         say "all $count nodes delivered a results file into $results and passed"
         exit 0
     fi
@@ -413,5 +434,5 @@ if [ ${#failing[@]} -eq 0 ]; then
     exit 2
 fi
 list=$(printf '; %s' "${failing[@]}")
-say "FAILED: ${#failing[@]} of $count nodes: ${list#; }"
+say "FAILED: ${#failing[@]} of $count nodes: ${list#; }$unjudged_words"
 exit 1
