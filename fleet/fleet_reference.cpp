@@ -14,8 +14,9 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // A reference file is a few lines per group.
 constexpr std::size_t LARGEST_REFERENCE_FILE = 4 * 1024 * 1024;
 
-json number_or_null(double value) {
-    return std::isfinite(value) ? json(value) : json(nullptr);
+// A score the reader takes: above 0, else null (a Manual run's overall result is 0).
+json score_or_null(double value) {
+    return std::isfinite(value) && value > 0.0 ? json(value) : json(nullptr);
 }
 
 json settings_json(const comparable_settings& settings) {
@@ -218,9 +219,9 @@ std::string fleet_reference_json(const fleet_verdicts& verdicts, fleet_grouping 
     for (const fleet_group& group : verdicts.groups) {
         groups.push_back({{"group", group.plain_name},
                           {"architecture", group.settings.architecture},
-                          {"overall", number_or_null(group.median_overall)},
-                          {"optimized", number_or_null(group.median_optimized)},
-                          {"manual", number_or_null(group.median_manual)},
+                          {"overall", score_or_null(group.median_overall)},
+                          {"optimized", score_or_null(group.median_optimized)},
+                          {"manual", score_or_null(group.median_manual)},
                           {"tolerance", fail_below > 0.0 && fail_below < 1.0
                                             ? std::round((1.0 - fail_below) * 1e6) / 1e6
                                             : DEFAULT_REFERENCE_TOLERANCE},

@@ -72,9 +72,12 @@ const machine_verdict& verdict_of_machine(const fleet_summary& summary, const st
 // group of one is its own reference. With the reference written from a known-good month,
 // both are judged.
 TEST(FleetReference, WrittenFromAGoodFleetItJudgesEachGroupByItsEntry) {
-    const std::vector<fleet_entry> good = {
+    std::vector<fleet_entry> good = {
         machine("a1", 100.0, "Model A"), machine("a2", 102.0, "Model A"),
         machine("a3", 98.0, "Model A"), machine("b1", 200.0, "Model B")};
+    for (fleet_entry& entry : good) {
+        entry.manual.value = 0.0;
+    }
     fleet_settings settings;
     settings.fail_below = 0.8;
     const fleet_summary good_summary = summarize_fleet(good, settings);
@@ -85,6 +88,8 @@ TEST(FleetReference, WrittenFromAGoodFleetItJudgesEachGroupByItsEntry) {
     EXPECT_EQ(document["groups"][0]["overall"], 100.0);
     EXPECT_EQ(document["groups"][0]["tolerance"], 0.2);
     EXPECT_EQ(document["groups"][1]["machines"], 1);
+    // A score of 0 (a Manual run's overall result) is no score: written as null, read back.
+    EXPECT_TRUE(document["groups"][0]["manual"].is_null());
 
     const temporary_file file(written);
     std::string reason;

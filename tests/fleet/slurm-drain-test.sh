@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --drain on the real local cluster, each group judged by its entry of a reference file: a
 # first job of all three nodes writes it (--write-reference, the group's median, tolerance
-# 0.5). Then n3's run fails and n2's results file is planted a third as fast as its run was:
+# 0.9: runs on one shared machine differ by a factor of three from job to job). Then n3's run
+# fails and n2's results file is planted a hundredth as fast as its run was:
 # two nodes deliver, a group too small for a median of its own, so the reference file's entry
 # judges them. The job must fail naming n2 (below its reference entry, with its ratio) and n3
 # (no results file), and with --max-drain 2 drain exactly those two with reasons naming the
@@ -19,17 +20,17 @@ status=0
 sbatch --nodes=3 --wait --output=first.out "$sbatch_script" first -t 0.01 -j 1 || status=$?
 cat first.out
 [ "$status" -eq 0 ] || { echo "FAILED: the first job ended with $status, expected 0"; exit 1; }
-"$program" --report first/*.json -o first-report --fail-below 0.5 \
+"$program" --report first/*.json -o first-report --fail-below 0.1 \
     --write-reference reference.json >/dev/null
 python3 - reference.json <<'PY'
 import json, sys
 groups = json.load(open(sys.argv[1]))["groups"]
-assert len(groups) == 1 and groups[0]["machines"] == 3 and groups[0]["tolerance"] == 0.5, groups
+assert len(groups) == 1 and groups[0]["machines"] == 3 and groups[0]["tolerance"] == 0.9, groups
 PY
 
 cat >failing-on-n3.sh <<SCRIPT
 #!/bin/sh
-# n3's run fails; n2's results file says it ran a third as fast as it did.
+# n3's run fails; n2's results file says it ran a hundredth as fast as it did.
 case "\$SLURMD_NODENAME" in
 n3) exec "$program" --export-json "$work/missing/r.json" "\$@" ;;
 n2)
@@ -37,24 +38,24 @@ n2)
     status=\$?
     printf '%s\n' "\$output"
     file=\$(printf '%s\n' "\$output" | sed -n 's/^Results file: //p' | tail -n 1)
-    [ -z "\$file" ] || python3 "$work/a-third.py" "\$file"
+    [ -z "\$file" ] || python3 "$work/a-hundredth.py" "\$file"
     exit \$status
     ;;
 esac
 exec "$program" "\$@"
 SCRIPT
 chmod +x failing-on-n3.sh
-cat >a-third.py <<'PY'
+cat >a-hundredth.py <<'PY'
 import json, sys
 document = json.load(open(sys.argv[1]))
 for key in ("overall_result", "optimized_score"):
     if document.get(key):
-        document[key] /= 3
+        document[key] /= 100
 for job in document["jobs"]:
-    job["score"] /= 3
+    job["score"] /= 100
 for variant in document.get("variants", {}).values():
     if variant.get("score"):
-        variant["score"] /= 3
+        variant["score"] /= 100
 json.dump(document, open(sys.argv[1], "w"))
 PY
 
@@ -73,10 +74,10 @@ assert machines["n2"]["verdict"] == "below" and machines["n2"]["reference"] == "
 assert machines["n1"]["verdict"] == "pass", machines
 PY
 last=$(tail -n 1 drain.out)
-[[ "$last" =~ ^"benchmark-nodes: FAILED: 2 of 3 nodes: n2 (below: ratio 0."[0-9]+" to its reference entry, threshold 0.5"[^\)]*"); n3 (no results file: exit status 1, see " ]] ||
+[[ "$last" =~ ^"benchmark-nodes: FAILED: 2 of 3 nodes: n2 (below: ratio 0."[0-9]+" to its reference entry, threshold 0.1; ".*"); n3 (no results file: exit status 1, see " ]] ||
     { echo "FAILED: the last line does not name n2 and n3: $last"; exit 1; }
 sinfo -N -o '%N %T %E' | tee sinfo.txt
-grep -Eq "^n2 drained morvanic-benchmark job $job: ratio 0\.[0-9]+ to its reference entry below 0\.5$" sinfo.txt ||
+grep -Eq "^n2 drained morvanic-benchmark job $job: ratio 0\.[0-9]+ to its reference entry below 0\.1$" sinfo.txt ||
     { echo "FAILED: n2 is not drained with its reason"; exit 1; }
 grep -Eq "^n3 drained morvanic-benchmark job $job: no results file$" sinfo.txt ||
     { echo "FAILED: n3 is not drained with its reason"; exit 1; }
