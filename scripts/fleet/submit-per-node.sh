@@ -11,7 +11,8 @@
 #
 # Without --partition or --nodelist: the nodes of the default partition. Nodes that are down,
 # drained, failing or not responding get no job and are named as not delivered by the
-# gathering job (they are never drained by it). Job outputs go to a folder of this submission
+# gathering job (they are never drained by it); a node not responding yet (idle* right after a
+# resume) is first waited for, up to MORVANIC_RESPOND_WAIT seconds (60). Job outputs go to a folder of this submission
 # that it makes new, <directory>/slurm-out.<random>/, so that Slurm never writes into or
 # through an entry someone else made.
 # Prints the job ids; the last line of standard output is "gathering job <id>: <output file>".
