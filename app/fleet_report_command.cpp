@@ -8,6 +8,8 @@
 #include "fleet/fleet_metrics.h"
 #include "fleet/fleet_page.h"
 #include "fleet/fleet_reading.h"
+#include "fleet/fleet_reference.h"
+#include "fleet/fleet_shift.h"
 #include "fleet/fleet_statistics.h"
 #include "fleet/fleet_table.h"
 #include "fleet/fleet_verdict_file.h"
@@ -95,6 +97,10 @@ std::string joined(const std::vector<std::string>& reasons) {
 
 // The files that do not count and the machines that cannot be ranked, one line each.
 void name_doubtful_machines(const fleet_summary& summary, std::FILE* err) {
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        print_text(err, "morvanic-benchmark: %s\n",
+                   shown_text(fleet_shift_line(summary.verdicts, shift)).c_str());
+    }
     for (const machine_verdict& machine : summary.verdicts.machines) {
         if (machine.verdict == verdict_kind::superseded) {
             print_text(err, "morvanic-benchmark: warning: superseded \"%s\": %s\n",
@@ -124,13 +130,21 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
                    measure_name(settings.measure), settings.fail_below,
                    shown_text(reference_name(summary)).c_str());
     }
+    if (settings.reference != nullptr) {
+        print_text(err,
+                   "%s their %s is below (1 - the tolerance) x that of their group's entry "
+                   "of the reference file",
+                   settings.fail_below > 0.0 ? "; with a reference entry," : "",
+                   measure_name(settings.measure));
+    }
     if (settings.fail_below_previous > 0.0) {
         print_text(err, "%s their %s is below %g x their own earlier result",
                    settings.fail_below > 0.0 ? ";" : "", measure_name(settings.measure),
                    settings.fail_below_previous);
     }
     print_text(err, "%s\n",
-               settings.fail_below > 0.0 || settings.fail_below_previous > 0.0
+               settings.fail_below > 0.0 || settings.fail_below_previous > 0.0 ||
+                       settings.reference != nullptr
                    ? "; or their settings are not comparable"
                    : "");
     for (const machine_standing* standing : failing) {
@@ -170,7 +184,9 @@ std::optional<std::vector<std::string>> report_outputs(const fleet_request& requ
     // Files beside the pair that the report also writes: none may be one of the pair, nor each
     // other.
     const std::pair<const char*, const std::string*> extras[] = {
-        {"verdict file", &request.verdict_file}, {"metrics file", &request.metrics_file}};
+        {"verdict file", &request.verdict_file},
+        {"metrics file", &request.metrics_file},
+        {"reference file", &request.write_reference_file}};
     // What the error lines call each: the verdict file's have always said "report".
     const auto written_as = [](const char* what) {
         return std::string_view(what) == "verdict file" ? "report" : what;
@@ -256,6 +272,14 @@ exit_status write_fleet_report(const fleet_request& request,
         written.push_back({request.verdict_file, output_mode::binary, verdicts});
     }
     const std::string metrics = request.metrics_file.empty() ? "" : fleet_metrics_text(summary);
+    const std::string reference =
+        request.write_reference_file.empty()
+            ? ""
+            : fleet_reference_json(summary.verdicts, summary.settings.grouping,
+                                   summary.settings.fail_below);
+    if (!request.write_reference_file.empty()) {
+        written.push_back({request.write_reference_file, output_mode::binary, reference});
+    }
     if (!request.metrics_file.empty()) {
         written.push_back({request.metrics_file, output_mode::binary, metrics});
     }
@@ -319,7 +343,31 @@ exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std:
             return EXIT_STATUS_BAD_INPUT;
         }
     }
+    std::optional<fleet_reference> reference;
+    if (!request.reference_file.empty()) {
+        // One reference at a time: which one judged a group would otherwise be a rule to learn.
+        if (!request.baseline_file.empty()) {
+            print_text(err, "morvanic-benchmark: give --baseline or --reference, not both\n");
+            return EXIT_STATUS_BAD_INPUT;
+        }
+        std::string reason;
+        reference = read_fleet_reference(request.reference_file, &reason);
+        if (!reference) {
+            print_text(err, "morvanic-benchmark: cannot use reference file \"%s\": %s\n",
+                       shown_text(request.reference_file).c_str(), shown_text(reason).c_str());
+            return EXIT_STATUS_BAD_INPUT;
+        }
+        if (reference->group_by != request.group_by) {
+            print_text(err,
+                       "morvanic-benchmark: the reference file \"%s\" has groups by %s, not by "
+                       "%s (--group-by)\n",
+                       shown_text(request.reference_file).c_str(),
+                       shown_text(reference->group_by).c_str(), request.group_by.c_str());
+            return EXIT_STATUS_BAD_INPUT;
+        }
+    }
     fleet_settings settings = settings_of_request(request, baseline ? &*baseline : nullptr);
+    settings.reference = reference ? &*reference : nullptr;
     fleet_reader reader;
     const std::vector<fleet_entry> entries = usable_entries(files, err, unusable, reader);
     settings.unusable_files = unusable.size();
@@ -356,5 +404,8 @@ exit_status fleet_report_command(const command_line& line) {
     request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
     request.metrics_file =
         outcome.params.metrics_file != nullptr ? outcome.params.metrics_file : "";
+    request.reference_file = outcome.reference_file != nullptr ? outcome.reference_file : "";
+    request.write_reference_file =
+        outcome.write_reference_file != nullptr ? outcome.write_reference_file : "";
     return draw_fleet_report(request, stdout, stderr);
 }

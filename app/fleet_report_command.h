@@ -23,6 +23,8 @@ struct fleet_request {
     double fail_below_previous = 0.0;         // 0: no validation against the machine's past
     std::string verdict_file;                 // empty: no verdict file
     std::string metrics_file;                 // empty: no metrics for Prometheus
+    std::string reference_file;               // --reference; empty: none
+    std::string write_reference_file;         // --write-reference; empty: none
 };
 
 // Reads every results file named (a directory stands for its *.json files), with one warning

@@ -453,6 +453,34 @@ constexpr option_row table[] = {
               .values = "<file>",
               .text = "also write every machine's verdict as JSON to <file>",
               .kind = value_kind::file}},
+    {.name = "--reference",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         outcome.reference_file = v[0];
+         return {};
+     },
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .values = "<file>",
+              .text = "judge each group by its entry of this reference file (JSON: expected "
+                      "scores and a tolerance per processor model or partition)",
+              .default_value = "the median of the group",
+              .kind = value_kind::file}},
+    {.name = "--write-reference",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         if (!names_a_file(v[0])) {
+             return "option --write-reference needs a file name, not " + quoted(v[0]);
+         }
+         outcome.write_reference_file = v[0];
+         return {};
+     },
+     .only_with = "--report",
+     .help = {.group = fleet_report,
+              .values = "<file>",
+              .text = "also write a reference file of this fleet's group medians to <file>, "
+                      "for --reference of later checks",
+              .kind = value_kind::file}},
 };
 
 // A row without help would vanish from the help, the manual page and the completion.

@@ -55,8 +55,10 @@ struct parse_outcome {
     const char* group_by = "model";       // --group-by: model, partition or none
     // --previous: earlier results files and directories, each machine's own past.
     std::vector<const char*> previous_inputs;
-    double fail_below_previous = 0.0;   // --fail-below-previous; 0 when not given
-    const char* verdict_file = nullptr; // --verdict: the machines' verdicts as JSON
+    double fail_below_previous = 0.0;           // --fail-below-previous; 0 when not given
+    const char* verdict_file = nullptr;         // --verdict: the machines' verdicts as JSON
+    const char* reference_file = nullptr;       // --reference: expected scores per group
+    const char* write_reference_file = nullptr; // --write-reference: the groups' medians
     // Index in argv of the first argument that parsing ignored, with all after it: the first
     // one that is no option (run), or the first after the two files of --compare. 0: none.
     int ignored_from = 0;

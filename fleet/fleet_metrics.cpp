@@ -75,8 +75,8 @@ std::string fleet_metrics_text(const fleet_summary& summary) {
         }
     }
     out.family("fleet_reference_ratio", "gauge",
-               "Each machine's score over its group's reference (the group's median or the "
-               "baseline).");
+               "Each machine's score over its group's reference (the group's median, the "
+               "baseline or its entry of the reference file).");
     for (const machine_verdict* machine : machines) {
         if (std::isfinite(machine->ratio)) {
             out.sample({{"machine", machine->label}, {"score", measure}}, machine->ratio);
@@ -88,6 +88,16 @@ std::string fleet_metrics_text(const fleet_summary& summary) {
     for (const machine_verdict* machine : machines) {
         if (machine->previous && std::isfinite(machine->previous->ratio)) {
             out.sample({{"machine", machine->label}, {"score", measure}}, machine->previous->ratio);
+        }
+    }
+    if (!summary.verdicts.shifts.empty()) {
+        out.family("fleet_shift_ratio", "gauge",
+                   "A group that moved together against its earlier results (a fleet shift): "
+                   "the median of its machines' ratios to their earlier results.");
+        for (const fleet_shift& shift : summary.verdicts.shifts) {
+            out.sample(
+                {{"group", summary.verdicts.groups.at(shift.group).name}, {"score", measure}},
+                shift.median_ratio);
         }
     }
     return out.text();

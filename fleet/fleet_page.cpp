@@ -1,5 +1,6 @@
 #include "fleet/fleet_page.h"
 
+#include "fleet/fleet_shift.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
@@ -59,6 +60,8 @@ const char* const style_sheet =
     "p.all-pass{font-size:1.1em;padding:0.4em 0.6em;background:#e6f4ee;border-left:4px solid "
     "#009E73}\n"
     "p.headline{font-size:1.1em;font-weight:600}\n"
+    "p.shift{font-size:1.1em;padding:0.4em 0.6em;background:#fdf0d5;border-left:4px solid "
+    "#E69F00}\n"
     "svg .heading{font-weight:600}\n"
     "svg .number{font-variant-numeric:tabular-nums}\n"
     "svg .failed{fill:#A63A00;font-weight:700}\n"
@@ -147,8 +150,7 @@ void put_attention(std::string& out, const fleet_summary& summary) {
         if (grouped) {
             put(out, "<td>");
             if (verdict.reference != reference_kind::none) {
-                put_safe(out, cut_to_width(summary.verdicts.groups.at(verdict.group).name,
-                                           MOST_TEXT_COLUMNS));
+                put_safe(out, short_group_name(summary.verdicts.groups.at(verdict.group)));
             }
             put(out, "</td>");
         }
@@ -202,29 +204,76 @@ void put_summary(std::string& out, const fleet_summary& summary) {
     if (settings.unusable_files > 0) {
         put(out, "; " + std::to_string(settings.unusable_files) + " more left out");
     }
-    put(out, ".</li>\n<li>Reference: ");
-    put_safe(out, reference_name(summary));
-    put(out, ", overall result " + value_text(summary.reference_overall) + ", optimized score " +
-                 value_text(summary.reference_optimized) + ".</li>\n");
-    if (settings.baseline != nullptr) {
+    const bool mixed = summary.architectures.size() > 1;
+    if (mixed && !std::isfinite(summary.reference_overall)) {
+        put(out, ".</li>\n<li>Reference: the median of each group; no figure pools two "
+                 "architectures: ");
+        put_safe(out, architecture_medians(summary));
+        put(out, ".</li>\n");
+    } else {
+        put(out, ".</li>\n<li>Reference: ");
+        put_safe(out, reference_name(summary));
+        put(out, ", overall result " + value_text(summary.reference_overall) +
+                     ", optimized score " + value_text(summary.reference_optimized) + ".</li>\n");
+    }
+    if (const std::string coverage = reference_coverage(summary); !coverage.empty()) {
+        put(out, "<li>");
+        put_safe(out, coverage);
+        put(out, ".</li>\n");
+    }
+    if (settings.baseline != nullptr && mixed) {
+        put(out, "<li>Median per architecture: ");
+        put_safe(out, architecture_medians(summary));
+        put(out, ".</li>\n");
+    } else if (settings.baseline != nullptr) {
         put(out, "<li>Fleet median: overall result " + value_text(summary.median_overall) +
                      ", optimized score " + value_text(summary.median_optimized) + ".</li>\n");
     }
-    if (settings.fail_below > 0.0) {
-        const auto below = machines_below(summary);
-        char rule[128];
-        std::snprintf(rule, sizeof rule,
-                      "<li>Validation: a machine fails below %g x the reference %s: ",
-                      settings.fail_below, measure_name(settings.measure));
-        put(out, rule);
-        if (below.empty()) {
+    // Each rule on a line of its own, counting only the machines it judged.
+    const auto put_rule = [&](const std::string& rule, verdict_kind verdict) {
+        const auto found = machines_with_verdict(summary, verdict);
+        put(out, "<li>" + rule + ": ");
+        if (found.empty()) {
             put(out, "none fails.</li>\n");
         } else {
             put(out,
-                std::to_string(below.size()) + " fail" + (below.size() == 1 ? "s" : "") + " (");
-            put_safe(out, labels_of(below));
+                std::to_string(found.size()) + " fail" + (found.size() == 1 ? "s" : "") + " (");
+            put_safe(out, labels_of(found));
             put(out, ").</li>\n");
         }
+    };
+    const auto threshold_rule = [&](const char* rule, double threshold) {
+        char text[160];
+        std::snprintf(text, sizeof text, rule, threshold, measure_name(settings.measure));
+        return std::string(text);
+    };
+    if (settings.fail_below > 0.0) {
+        put_rule(threshold_rule("Validation: a machine fails below %g x the reference %s",
+                                settings.fail_below) +
+                     (settings.reference != nullptr ? " (with a reference entry: 1 - its tolerance)"
+                                                    : ""),
+                 verdict_kind::below);
+    } else if (settings.reference != nullptr) {
+        put_rule(std::string("Validation: a machine fails below (1 - its entry's tolerance) x "
+                             "the reference ") +
+                     measure_name(settings.measure),
+                 verdict_kind::below);
+    }
+    if (settings.fail_below_previous > 0.0) {
+        put_rule(threshold_rule("Validation: a machine fails below %g x its own earlier %s",
+                                settings.fail_below_previous),
+                 verdict_kind::below_previous);
+        if (!summary.verdicts.shifts.empty()) {
+            put_rule(threshold_rule("Fleet shift: below %g x their own earlier %s together "
+                                    "with most of their group, not drained",
+                                    settings.fail_below_previous),
+                     verdict_kind::fleet_shift);
+        }
+    }
+    if ((settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) &&
+        !machines_with_verdict(summary, verdict_kind::not_comparable).empty()) {
+        put_rule("Not comparable: other settings than their reference's",
+                 verdict_kind::not_comparable);
     }
     put(out, "<li>Outliers: ");
     put_safe(out, outlier_rule(summary));
@@ -243,12 +292,13 @@ void put_summary(std::string& out, const fleet_summary& summary) {
         for (const fleet_group& group : summary.verdicts.groups) {
             put(out, "<li>");
             put_safe(out, cut_to_width(group.name, 2 * MOST_TEXT_COLUMNS));
-            put(out,
-                std::string(": ") +
-                    (group.reference == reference_kind::baseline ? "the baseline" : "the median") +
-                    " of " + std::to_string(group.comparable) + " comparable, overall result " +
-                    value_text(group.reference_overall) + ", optimized score " +
-                    value_text(group.reference_optimized) + ".</li>\n");
+            put(out, std::string(": ") +
+                         (group.reference == reference_kind::baseline ? "the baseline"
+                          : group.reference == reference_kind::entry  ? "its reference entry"
+                                                                      : "the median") +
+                         " of " + std::to_string(group.comparable) +
+                         " comparable, overall result " + value_text(group.reference_overall) +
+                         ", optimized score " + value_text(group.reference_optimized) + ".</li>\n");
         }
         put(out, "</ul></li>\n");
     }
@@ -457,7 +507,6 @@ void put_machine_panel(std::string& out, const fleet_summary& summary, std::size
     draw_axis_ticks(svg, ratios, bottom);
     draw_axis_ticks(svg, overall.scale, bottom);
     draw_axis_ticks(svg, optimized.scale, bottom);
-    draw_ratio_lines(svg, summary, ratios, bottom);
     for (std::size_t row = 0; row < count; ++row) {
         const machine_standing& machine = summary.machines[first + row];
         const fleet_entry& entry = *machine.entry;
@@ -474,6 +523,8 @@ void put_machine_panel(std::string& out, const fleet_summary& summary, std::size
                        machine.below && measure == fleet_measure::optimized);
         svg.close_group();
     }
+    // The lines last, above the shading of failing rows, where they matter most.
+    draw_ratio_lines(svg, summary, ratios, bottom);
     draw_panel_lines(svg, overall, bottom);
     draw_panel_lines(svg, optimized, bottom);
     svg.finish();
@@ -619,9 +670,9 @@ void draw_machine_lines(svg_canvas& svg, const fleet_summary& summary, const cha
 
 // Per kernel a box from the lower to the upper quartile with the median, whiskers to the
 // lowest and highest rate that is not an outlier, and every outlier as a named ring.
-void draw_distributions(svg_canvas& svg, const fleet_summary& summary, const chart_scale& scale) {
+void draw_distributions(svg_canvas& svg, const kernel_spread* spreads, const chart_scale& scale) {
     for (int k = 0; k < KERNEL_COUNT; ++k) {
-        const kernel_spread& spread = summary.kernels[k];
+        const kernel_spread& spread = spreads[k];
         if (spread.count == 0) {
             continue;
         }
@@ -689,26 +740,43 @@ void put_kernel_chart(std::string& out, const fleet_summary& summary) {
         put_machine_legend(out, summary);
     }
     const chart_scale scale = kernel_scale(summary);
-    svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT, "Kernel rates in MFLOPS, logarithmic");
-    draw_kernel_axes(svg, scale);
-    if (summary.distribution_view) {
-        draw_distributions(svg, summary, scale);
-    } else {
+    if (!summary.distribution_view) {
+        svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT, "Kernel rates in MFLOPS, logarithmic");
+        draw_kernel_axes(svg, scale);
         draw_machine_lines(svg, summary, scale);
+        svg.finish();
+        return;
     }
-    svg.finish();
-    if (summary.distribution_view) {
+    // One distribution per architecture: no box or outlier pools two of them.
+    const bool mixed = summary.architectures.size() > 1;
+    for (const architecture_figures& figures : summary.architectures) {
+        const kernel_spread* spreads = mixed ? figures.kernels : summary.kernels;
+        if (mixed) {
+            put(out, "<p class=\"note\">");
+            put_safe(out, figures.architecture + " machines (" + std::to_string(figures.machines) +
+                              "):");
+            put(out, "</p>\n");
+        }
+        svg_canvas svg(out, PAGE_WIDTH, KERNEL_CHART_HEIGHT,
+                       mixed ? "Kernel rates in MFLOPS, logarithmic, " + figures.architecture
+                             : std::string("Kernel rates in MFLOPS, logarithmic"));
+        draw_kernel_axes(svg, scale);
+        draw_distributions(svg, spreads, scale);
+        svg.finish();
         put(out, "<ul class=\"note\">\n");
         for (int k = 0; k < KERNEL_COUNT; ++k) {
-            if (summary.kernels[k].outliers.empty()) {
+            if (spreads[k].outliers.empty()) {
                 continue;
             }
             put(out, "<li>Kernel ");
             put_safe(out, std::to_string(k + 1) + " " + kernel_names[k] + ": " +
-                              outlier_names(summary.kernels[k]));
+                              outlier_names(spreads[k]));
             put(out, "</li>\n");
         }
         put(out, "</ul>\n");
+        if (!mixed) {
+            break;
+        }
     }
 }
 
@@ -799,6 +867,11 @@ std::string fleet_html_page(const fleet_summary& summary) {
              "<meta charset=\"utf-8\"/>\n<title>Morvanic fleet report</title>\n<style>\n");
     put(out, style_sheet);
     put(out, "</style>\n</head>\n<body>\n<h1>Morvanic fleet report</h1>\n");
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        put(out, "<p class=\"shift\">");
+        put_safe(out, fleet_shift_line(summary.verdicts, shift));
+        put(out, "</p>\n");
+    }
     put_attention(out, summary);
     put_summary(out, summary);
     put_machine_chart(out, summary);

@@ -202,6 +202,7 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
     rules.fail_below_previous = settings.fail_below_previous;
     rules.grouping = settings.grouping;
     rules.baseline = settings.baseline;
+    rules.reference = settings.reference;
     rules.previous_given = settings.previous_given;
     summary.verdicts = judge_fleet(entries, unusable, previous, rules);
     summary.settings = settings;
@@ -226,7 +227,11 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
     if (summary.verdicts.groups.size() == 1) {
         summary.reference_overall = summary.verdicts.groups[0].reference_overall;
         summary.reference_optimized = summary.verdicts.groups[0].reference_optimized;
-    } else if (settings.baseline != nullptr) {
+    } else if (settings.baseline != nullptr &&
+               std::any_of(summary.verdicts.groups.begin(), summary.verdicts.groups.end(),
+                           [](const fleet_group& group) {
+                               return group.reference == reference_kind::baseline;
+                           })) {
         summary.reference_overall = settings.baseline->overall.value;
         summary.reference_optimized = settings.baseline->optimized.value;
     } else {
@@ -262,8 +267,48 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
                          return comes_before(a, b, summary);
                      });
     summary.distribution_view = summary.machines.size() > MOST_MACHINES_DRAWN_ONE_BY_ONE;
+    for (const machine_standing& machine : summary.machines) {
+        const std::string& name = machine.entry->settings.architecture;
+        const std::string architecture = name.empty() ? "unknown architecture" : name;
+        if (std::none_of(summary.architectures.begin(), summary.architectures.end(),
+                         [&](const architecture_figures& figures) {
+                             return figures.architecture == architecture;
+                         })) {
+            summary.architectures.push_back({});
+            summary.architectures.back().architecture = architecture;
+        }
+    }
+    for (architecture_figures& figures : summary.architectures) {
+        std::vector<machine_standing> members;
+        std::vector<double> overall_of, optimized_of;
+        for (const machine_standing& machine : summary.machines) {
+            const std::string& name = machine.entry->settings.architecture;
+            if ((name.empty() ? "unknown architecture" : name) == figures.architecture) {
+                members.push_back(machine);
+                overall_of.push_back(machine.entry->overall.value);
+                optimized_of.push_back(machine.entry->optimized.value);
+            }
+        }
+        figures.machines = members.size();
+        figures.median_overall = finite_median(overall_of);
+        figures.median_optimized = finite_median(optimized_of);
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            figures.kernels[k] = spread_of_kernel(members, k);
+        }
+    }
+    const bool mixed = summary.architectures.size() > 1;
     for (int k = 0; k < KERNEL_COUNT; ++k) {
-        summary.kernels[k] = spread_of_kernel(summary.machines, k);
+        summary.kernels[k] = mixed ? kernel_spread{} : spread_of_kernel(summary.machines, k);
+    }
+    if (mixed) {
+        // A median of two architectures' scores describes no machine.
+        const bool median_reference = summary.reference_overall == summary.median_overall &&
+                                      summary.reference_optimized == summary.median_optimized &&
+                                      summary.verdicts.groups.size() > 1;
+        summary.median_overall = summary.median_optimized = NaN;
+        if (median_reference) {
+            summary.reference_overall = summary.reference_optimized = NaN;
+        }
     }
     summary.usual_threads = usual_value(entries, &fleet_entry::threads);
     summary.usual_logical_processors = usual_value(entries, &fleet_entry::logical_processors);
@@ -283,6 +328,17 @@ std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool
         const double y = measured_score(*b->entry, measure).value;
         return slow ? x < y : x > y;
     });
+    return found;
+}
+
+std::vector<const machine_standing*> machines_with_verdict(const fleet_summary& summary,
+                                                           verdict_kind verdict) {
+    std::vector<const machine_standing*> found;
+    for (const machine_standing& machine : summary.machines) {
+        if (verdict_of(summary, machine).verdict == verdict) {
+            found.push_back(&machine);
+        }
+    }
     return found;
 }
 

@@ -32,6 +32,7 @@ struct fleet_settings {
     double fail_below_previous = 0.0;      // 0: no validation against the machine's past
     fleet_grouping grouping = fleet_grouping::model;
     bool previous_given = false; // --previous: each machine against its own earlier result
+    const fleet_reference* reference = nullptr; // --reference; null without one
 };
 
 struct machine_standing {
@@ -60,6 +61,16 @@ struct kernel_spread {
     std::vector<std::pair<const fleet_entry*, double>> outliers; // lowest first
 };
 
+// The figures of one architecture's machines. No figure pools two architectures: their scores
+// and kernel rates are not of one kind.
+struct architecture_figures {
+    std::string architecture; // "x86-64", "aarch64", "unknown architecture"
+    std::size_t machines = 0;
+    double median_overall = 0.0; // NaN without such values
+    double median_optimized = 0.0;
+    kernel_spread kernels[KERNEL_COUNT];
+};
+
 struct fleet_summary {
     fleet_settings settings; // with the measure the verdicts went by
     fleet_verdicts verdicts;
@@ -72,7 +83,10 @@ struct fleet_summary {
     std::string kernel_job_type; // the job whose rates the kernel chart shows; empty if none
     std::string kernel_job_variant;
     bool distribution_view = false;
-    kernel_spread kernels[KERNEL_COUNT];
+    kernel_spread kernels[KERNEL_COUNT]; // of a fleet of one architecture; see architectures
+    // Each architecture's own, in order of first appearance in the report; with more than one,
+    // the fleet medians above and the kernel spreads are NaN and empty, and these stand.
+    std::vector<architecture_figures> architectures;
     // What most machines ran with (0 when no file says), against which a machine's own
     // conditions explain its score.
     int usual_threads = 0;
@@ -95,6 +109,10 @@ std::vector<const machine_standing*> outliers(const fleet_summary& summary, bool
 
 // The machines that fail, in report order.
 std::vector<const machine_standing*> machines_below(const fleet_summary& summary);
+
+// The machines that count with this verdict, in report order: each rule's own count.
+std::vector<const machine_standing*> machines_with_verdict(const fleet_summary& summary,
+                                                           verdict_kind verdict);
 
 // The machine's ratio to the reference in the measured score.
 double measured_ratio(const machine_standing& machine, fleet_measure measure);

@@ -1,5 +1,6 @@
 #include "fleet/fleet_table.h"
 
+#include "fleet/fleet_shift.h"
 #include "fleet/fleet_wording.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
@@ -98,7 +99,9 @@ void append_attention(std::string& out, const fleet_summary& summary) {
         const bool has_group = grouped && row.verdict->reference != reference_kind::none;
         table.add(shaped(
             {shown_text(row.verdict->label),
-             has_group ? shown_text(summary.verdicts.groups.at(row.verdict->group).name) : "",
+             has_group
+                 ? shown_text(short_group_name(summary.verdicts.groups.at(row.verdict->group)))
+                 : "",
              row.word,
              row.machine != nullptr ? ratio_text(measured_ratio(*row.machine, settings.measure))
                                     : "-",
@@ -136,21 +139,72 @@ void append_heading(std::string& out, const fleet_summary& summary) {
                       settings.unusable_files == 1 ? "" : "s");
         out += line;
     }
-    out += "\nReference: ";
-    append_shown_text(out, reference_name(summary));
-    out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
-           value_text(summary.reference_optimized) + "\n";
-    if (settings.baseline != nullptr) {
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        out += "\n";
+        append_shown_text(out, fleet_shift_line(summary.verdicts, shift));
+    }
+    const bool mixed = summary.architectures.size() > 1;
+    if (mixed && !std::isfinite(summary.reference_overall)) {
+        out += "\nReference: the median of each group; no figure pools two architectures: ";
+        append_shown_text(out, architecture_medians(summary));
+        out += "\n";
+    } else {
+        out += "\nReference: ";
+        append_shown_text(out, reference_name(summary));
+        out += ": overall result " + value_text(summary.reference_overall) + ", optimized score " +
+               value_text(summary.reference_optimized) + "\n";
+    }
+    if (const std::string coverage = reference_coverage(summary); !coverage.empty()) {
+        append_shown_text(out, coverage);
+        out += "\n";
+    }
+    if (settings.baseline != nullptr && mixed) {
+        out += "Median per architecture: ";
+        append_shown_text(out, architecture_medians(summary));
+        out += "\n";
+    } else if (settings.baseline != nullptr) {
         out += "Fleet median: overall result " + value_text(summary.median_overall) +
                ", optimized score " + value_text(summary.median_optimized) + "\n";
     }
-    if (settings.fail_below > 0.0) {
-        const std::size_t below = machines_below(summary).size();
-        std::snprintf(line, sizeof line,
-                      "Validation: fail below %g x the reference %s: %zu machine%s below\n",
-                      settings.fail_below, measure_name(settings.measure), below,
-                      below == 1 ? "" : "s");
+    // Each rule on a line of its own, counting only the machines it judged.
+    if (settings.fail_below > 0.0 || settings.reference != nullptr) {
+        const std::size_t below = machines_with_verdict(summary, verdict_kind::below).size();
+        if (settings.fail_below > 0.0) {
+            std::snprintf(line, sizeof line, "Validation: fail below %g x the reference %s",
+                          settings.fail_below, measure_name(settings.measure));
+        } else {
+            std::snprintf(line, sizeof line,
+                          "Validation: fail below (1 - its entry's tolerance) x the reference %s",
+                          measure_name(settings.measure));
+        }
         out += line;
+        if (settings.reference != nullptr && settings.fail_below > 0.0) {
+            out += " (with a reference entry: 1 - its tolerance)";
+        }
+        std::snprintf(line, sizeof line, ": %zu machine%s below\n", below, below == 1 ? "" : "s");
+        out += line;
+    }
+    if (settings.fail_below_previous > 0.0) {
+        const std::size_t below =
+            machines_with_verdict(summary, verdict_kind::below_previous).size();
+        const std::size_t shifted =
+            machines_with_verdict(summary, verdict_kind::fleet_shift).size();
+        std::snprintf(line, sizeof line,
+                      "Validation: fail below %g x the machine's own earlier %s: %zu machine%s "
+                      "below, %zu more moved with a fleet shift\n",
+                      settings.fail_below_previous, measure_name(settings.measure), below,
+                      below == 1 ? "" : "s", shifted);
+        out += line;
+    }
+    if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
+        const std::size_t differing =
+            machines_with_verdict(summary, verdict_kind::not_comparable).size();
+        if (differing > 0) {
+            std::snprintf(line, sizeof line,
+                          "Validation: %zu machine%s fail%s as not comparable (other settings)\n",
+                          differing, differing == 1 ? "" : "s", differing == 1 ? "s" : "");
+            out += line;
+        }
     }
     out += "Outliers: " + outlier_rule(summary) + "\n";
     out += "Slow outliers: " + outlier_list(summary, true) + "\n";
@@ -167,7 +221,9 @@ void append_heading(std::string& out, const fleet_summary& summary) {
             out += "  ";
             out += cut_to_width(shown_text(group.name), 2 * MOST_TEXT_COLUMNS);
             out += std::string(": ") +
-                   (group.reference == reference_kind::baseline ? "the baseline" : "median") +
+                   (group.reference == reference_kind::baseline ? "the baseline"
+                    : group.reference == reference_kind::entry  ? "its reference entry"
+                                                                : "median") +
                    " of " + std::to_string(group.comparable) + " comparable: overall result " +
                    value_text(group.reference_overall) + ", optimized score " +
                    value_text(group.reference_optimized) + "\n";
@@ -185,6 +241,12 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
     }
     if (verdict.verdict == verdict_kind::below_previous) {
         mark("below previous");
+    }
+    if (verdict.verdict == verdict_kind::fleet_shift) {
+        mark("fleet shift");
+    }
+    if (verdict.verdict == verdict_kind::too_small) {
+        mark("too small to judge");
     }
     if (verdict.verdict == verdict_kind::not_comparable) {
         mark("not comparable");
@@ -258,19 +320,31 @@ void append_kernels(std::string& out, const fleet_summary& summary) {
     if (summary.kernel_job_type.empty()) {
         return;
     }
-    out += "\nKernel rates (MFLOPS) of the ";
-    append_shown_text(out, kernel_job_name(summary));
-    out += " job over the fleet\n";
-    text_table table({false, true, true, true, true, true, true, false}, {true});
-    table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
-    for (int k = 0; k < KERNEL_COUNT; ++k) {
-        const kernel_spread& spread = summary.kernels[k];
-        table.add({std::to_string(k + 1) + " " + kernel_names[k], std::to_string(spread.count),
-                   value_text(spread.lower_whisker), value_text(spread.lower_quartile),
-                   value_text(spread.median), value_text(spread.upper_quartile),
-                   value_text(spread.upper_whisker), shown_text(outlier_names(spread))});
+    // One table per architecture: a rate of one is no outlier among the other's.
+    const bool mixed = summary.architectures.size() > 1;
+    for (const architecture_figures& figures : summary.architectures) {
+        out += "\nKernel rates (MFLOPS) of the ";
+        append_shown_text(out, kernel_job_name(summary));
+        if (mixed) {
+            out += " job over the " + figures.architecture + " machines\n";
+        } else {
+            out += " job over the fleet\n";
+        }
+        const kernel_spread* spreads = mixed ? figures.kernels : summary.kernels;
+        text_table table({false, true, true, true, true, true, true, false}, {true});
+        table.add({"Kernel", "Machines", "Low", "Q1", "Median", "Q3", "High", "Outliers"});
+        for (int k = 0; k < KERNEL_COUNT; ++k) {
+            const kernel_spread& spread = spreads[k];
+            table.add({std::to_string(k + 1) + " " + kernel_names[k], std::to_string(spread.count),
+                       value_text(spread.lower_whisker), value_text(spread.lower_quartile),
+                       value_text(spread.median), value_text(spread.upper_quartile),
+                       value_text(spread.upper_whisker), shown_text(outlier_names(spread))});
+        }
+        table.append_to(out);
+        if (!mixed) {
+            break;
+        }
     }
-    table.append_to(out);
     out += "Low and High: the lowest and highest rate that is not an outlier.\n";
 }
 

@@ -54,10 +54,14 @@ json machine_json(const fleet_summary& summary, const machine_verdict& machine) 
     out["group"] = grouped ? json(summary.verdicts.groups.at(machine.group).name) : json(nullptr);
     out["reference"] = machine.reference == reference_kind::median     ? json("median")
                        : machine.reference == reference_kind::baseline ? json("baseline")
+                       : machine.reference == reference_kind::entry    ? json("reference")
                                                                        : json(nullptr);
     out["score"] = number_or_null(machine.score);
     out["reference_score"] = number_or_null(machine.reference_score);
     out["ratio"] = number_or_null(machine.ratio);
+    // The ratio below which it fails: --fail-below, or its reference entry's own.
+    const double threshold = grouped ? summary.verdicts.groups.at(machine.group).fail_below : 0.0;
+    out["threshold"] = threshold > 0.0 ? json(threshold) : json(nullptr);
     if (machine.previous) {
         out["previous"] = {{"file", machine.previous->entry->file_name},
                            {"score", number_or_null(machine.previous->score)},
@@ -108,6 +112,16 @@ std::string fleet_verdict_json(const fleet_summary& summary, const std::string& 
         }
     }
     document["machines"] = std::move(machines);
+    json shifts = json::array();
+    for (const fleet_shift& shift : summary.verdicts.shifts) {
+        shifts.push_back({{"group", summary.verdicts.groups.at(shift.group).name},
+                          {"machines", shift.compared},
+                          {"moved", shift.moved},
+                          {"median_ratio", number_or_null(shift.median_ratio)},
+                          {"lowest_ratio", number_or_null(shift.lowest)},
+                          {"highest_ratio", number_or_null(shift.highest)}});
+    }
+    document["shifts"] = std::move(shifts);
     // Texts from files that are not valid UTF-8 are written with U+FFFD.
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

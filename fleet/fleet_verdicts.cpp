@@ -1,5 +1,7 @@
 #include "fleet/fleet_verdicts.h"
 
+#include "fleet/fleet_reference.h"
+#include "fleet/fleet_shift.h"
 #include "fleet/robust_statistics.h"
 #include "fleet/start_time.h"
 #include "records/warning_kinds.h"
@@ -21,10 +23,20 @@ std::string threshold_words(double threshold) {
     return text;
 }
 
+// The text without the spaces around it: processor names often come padded.
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos
+               ? ""
+               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string group_name(const fleet_entry& entry, fleet_grouping grouping) {
     switch (grouping) {
-    case fleet_grouping::model:
-        return entry.processor.empty() ? "unknown processor" : entry.processor;
+    case fleet_grouping::model: {
+        const std::string processor = trimmed(entry.processor);
+        return processor.empty() ? "unknown processor" : processor;
+    }
     case fleet_grouping::partition:
         return entry.partition.empty() ? "no partition" : entry.partition;
     case fleet_grouping::none:
@@ -136,22 +148,40 @@ struct judging {
 
     // The verdict from what was found, the strongest first.
     void settle(machine_verdict& machine) const {
-        const bool asked_below = rules.fail_below > 0.0;
+        const fleet_group& group = verdicts.groups.at(machine.group);
+        // A group's reference entry brings its own threshold; a median of fewer than three
+        // machines is mostly the machine itself, and judges nothing.
+        const double fail_below = group.fail_below;
+        const bool asked_below = fail_below > 0.0;
+        const bool too_small = asked_below && group.reference == reference_kind::median &&
+                               group.machines < FEWEST_MACHINES_OF_A_MEDIAN;
         const bool asked_previous = rules.fail_below_previous > 0.0;
         const char* measure = measure_words(verdicts.measure);
-        const std::string whose =
-            machine.reference == reference_kind::baseline ? "the baseline" : "the others";
+        const std::string whose = machine.reference == reference_kind::baseline ? "the baseline"
+                                  : machine.reference == reference_kind::entry
+                                      ? "the reference entry"
+                                      : "the others";
         for (const settings_difference& difference : machine.differences) {
             machine.reasons.push_back(difference_in_words(difference, whose));
         }
         // A machine that ran differently is never called below: that is its own verdict.
-        const bool below =
-            asked_below && machine.differences.empty() && !(machine.ratio >= rules.fail_below);
+        const bool below = asked_below && !too_small && machine.differences.empty() &&
+                           !(machine.ratio >= fail_below);
         if (below) {
             machine.reasons.push_back(std::isfinite(machine.ratio)
                                           ? "ratio " + ratio_text(machine.ratio) + " below " +
-                                                threshold_words(rules.fail_below)
+                                                threshold_words(fail_below) +
+                                                (group.reference == reference_kind::entry
+                                                     ? " (1 - the tolerance of its reference entry)"
+                                                     : "")
                                           : "no " + std::string(measure) + " to compare");
+        }
+        if (too_small && machine.differences.empty()) {
+            machine.reasons.push_back(
+                "too small to judge: " + std::to_string(group.machines) + " machine" +
+                (group.machines == 1 ? "" : "s") +
+                " in its group, whose median is mostly its own score, and no --baseline or "
+                "--reference entry for the group");
         }
         bool previous_differs = false;
         bool below_previous = false;
@@ -196,6 +226,8 @@ struct judging {
         } else if (below_previous) {
             machine.verdict = verdict_kind::below_previous;
             machine.fails = true;
+        } else if (too_small) {
+            machine.verdict = verdict_kind::too_small;
         } else if (rules.previous_given && !machine.previous) {
             machine.verdict = verdict_kind::no_previous;
         } else {
@@ -210,11 +242,24 @@ struct judging {
         for (std::size_t index : members) {
             entries_of_group.push_back(verdicts.machines[index].entry);
         }
+        group.plain_name = group_name(*entries_of_group.front(), rules.grouping);
+        group.machines = members.size();
         const fleet_entry* baseline = rules.baseline;
         const bool has_baseline =
             baseline != nullptr && group_name(*baseline, rules.grouping, mixed) == name;
-        group.reference = has_baseline ? reference_kind::baseline : reference_kind::median;
-        group.settings = has_baseline ? baseline->settings : usual_settings(entries_of_group);
+        const reference_entry* entry =
+            rules.reference != nullptr
+                ? rules.reference->find(group.plain_name,
+                                        entries_of_group.front()->settings.architecture)
+                : nullptr;
+        group.reference = has_baseline       ? reference_kind::baseline
+                          : entry != nullptr ? reference_kind::entry
+                                             : reference_kind::median;
+        group.fail_below =
+            entry != nullptr && !has_baseline ? 1.0 - entry->tolerance : rules.fail_below;
+        group.settings = has_baseline                          ? baseline->settings
+                         : entry != nullptr && entry->settings ? *entry->settings
+                                                               : usual_settings(entries_of_group);
         std::vector<double> overall, optimized, manual, measured;
         for (const fleet_entry* entry : entries_of_group) {
             if (entry->settings == group.settings) {
@@ -225,14 +270,21 @@ struct judging {
                 measured.push_back(measured_score(*entry, verdicts.measure).value);
             }
         }
+        group.median_overall = finite_median(overall);
+        group.median_optimized = finite_median(optimized);
+        group.median_manual = finite_median(manual);
         if (has_baseline) {
             group.reference_overall = baseline->overall.value;
             group.reference_optimized = baseline->optimized.value;
             group.reference_manual = baseline->manual.value;
+        } else if (entry != nullptr) {
+            group.reference_overall = entry->overall;
+            group.reference_optimized = entry->optimized;
+            group.reference_manual = entry->manual;
         } else {
-            group.reference_overall = finite_median(overall);
-            group.reference_optimized = finite_median(optimized);
-            group.reference_manual = finite_median(manual);
+            group.reference_overall = group.median_overall;
+            group.reference_optimized = group.median_optimized;
+            group.reference_manual = group.median_manual;
         }
         const double median = finite_median(measured);
         const double deviation = median_absolute_deviation(measured, median);
@@ -291,8 +343,8 @@ std::string warning_kinds(const fleet_entry& entry) {
 
 const char* verdict_name(verdict_kind kind) {
     static const char* const names[VERDICT_KIND_COUNT] = {
-        "pass",       "below",    "below-previous", "not-comparable",
-        "superseded", "unusable", "no-previous"};
+        "pass",     "below",       "below-previous", "not-comparable", "superseded",
+        "unusable", "no-previous", "fleet-shift",    "too-small"};
     return names[static_cast<int>(kind)];
 }
 
@@ -405,6 +457,7 @@ fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
     for (const std::string& name : group_order) {
         judge.judge_group(name, groups[name]);
     }
+    find_fleet_shifts(verdicts, rules);
     for (machine_verdict& machine : superseded) {
         verdicts.machines.push_back(std::move(machine));
     }

@@ -35,9 +35,13 @@ enum class verdict_kind {
     superseded,     // a newer file of the same machine counts
     unusable,       // the file cannot be read
     no_previous,    // --previous holds no earlier result of this machine
+    fleet_shift,    // below its earlier result as most of its group is: a change of the fleet
+    too_small,      // with --fail-below, its group has fewer than 3 comparable machines and no
+                    // baseline or reference entry: its median is no reference
 };
-constexpr int VERDICT_KIND_COUNT = 7;
-// "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous".
+constexpr int VERDICT_KIND_COUNT = 9;
+// "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous",
+// "fleet-shift", "too-small".
 const char* verdict_name(verdict_kind kind);
 
 // What the reference of a machine is.
@@ -45,7 +49,13 @@ enum class reference_kind {
     none,     // no reference: the machine's file is superseded or unusable
     median,   // the median of the comparable machines of its group
     baseline, // the --baseline file
+    entry,    // the group's entry of the --reference file
 };
+
+// A group's median judges its machines only when it has at least this many machines.
+constexpr std::size_t FEWEST_MACHINES_OF_A_MEDIAN = 3;
+
+struct fleet_reference;
 
 // A file that cannot be used, and why.
 struct unusable_file {
@@ -58,20 +68,27 @@ struct verdict_rules {
     double fail_below = 0.0;                        // 0: not given
     double fail_below_previous = 0.0;               // 0: not given
     fleet_grouping grouping = fleet_grouping::model;
-    const fleet_entry* baseline = nullptr; // the reference of its own group; null: medians
-    bool previous_given = false;           // --previous was given (perhaps with no usable file)
+    const fleet_entry* baseline = nullptr;      // the reference of its own group; null: medians
+    const fleet_reference* reference = nullptr; // --reference: entries per group; null: none
+    bool previous_given = false; // --previous was given (perhaps with no usable file)
 };
 
 // One reference: a group of machines of one kind, with the settings its scores were measured
 // with and its reference scores.
 struct fleet_group {
-    std::string name; // the processor model, the partition, "no partition" or "all"
+    std::string name;       // the processor model, the partition, "no partition" or "all"
+    std::string plain_name; // the name without the architecture a mixed fleet adds to it
     reference_kind reference = reference_kind::median;
+    double fail_below = 0.0;        // --fail-below, or 1 - the tolerance of its reference entry
     comparable_settings settings;   // the baseline's, or the ones most of the group ran
     std::size_t comparable = 0;     // machines whose settings are these
+    std::size_t machines = 0;       // every machine of the group
     double reference_overall = 0.0; // the baseline's, or the comparable machines' median
     double reference_optimized = 0.0;
     double reference_manual = 0.0;
+    double median_overall = 0.0; // of the comparable machines, whatever the reference
+    double median_optimized = 0.0;
+    double median_manual = 0.0;
 };
 
 struct previous_standing {
@@ -101,6 +118,17 @@ struct machine_verdict {
     std::vector<std::string> reasons; // in words, texts from files as they are
 };
 
+// Most comparable machines of a group below --fail-below-previous against their own earlier
+// results together (fleet/fleet_shift.h): a change of the fleet, not of a node.
+struct fleet_shift {
+    std::size_t group = 0;     // index into fleet_verdicts::groups
+    std::size_t compared = 0;  // machines of the group compared with an earlier result
+    std::size_t moved = 0;     // those below --fail-below-previous
+    double median_ratio = 0.0; // of the compared machines' ratios to their earlier results
+    double lowest = 0.0;       // of the moved machines' ratios
+    double highest = 0.0;
+};
+
 struct fleet_verdicts {
     fleet_measure measure = fleet_measure::overall; // the one the ratios went by
     std::vector<fleet_group> groups;
@@ -111,6 +139,7 @@ struct fleet_verdicts {
     // The earlier results of --previous without a score of the measure (0 or none), which
     // no machine is compared with.
     std::vector<unusable_file> previous_left_out;
+    std::vector<fleet_shift> shifts; // in group order
 };
 
 // The machine a file comes from: its --label, else its Slurm node (one name for both), else

@@ -14,6 +14,18 @@ std::string short_label(const fleet_entry& entry) {
     return cut_to_width(entry.label, MOST_TEXT_COLUMNS);
 }
 
+std::string short_group_name(const fleet_group& group) {
+    if (group.name.size() <= group.plain_name.size() ||
+        group.name.compare(0, group.plain_name.size(), group.plain_name) != 0) {
+        return cut_to_width(group.name, MOST_TEXT_COLUMNS);
+    }
+    const std::string architecture = group.name.substr(group.plain_name.size());
+    const std::size_t room = MOST_TEXT_COLUMNS > display_width(architecture) + 8
+                                 ? MOST_TEXT_COLUMNS - display_width(architecture)
+                                 : 8;
+    return cut_to_width(group.plain_name, room) + architecture;
+}
+
 const char* measure_name(fleet_measure measure) {
     switch (measure) {
     case fleet_measure::optimized:
@@ -40,31 +52,89 @@ const char* measure_heading(fleet_measure measure) {
 
 std::string all_pass_line(const fleet_summary& summary) {
     const fleet_settings& settings = summary.settings;
-    const std::string count = std::to_string(summary.machines.size());
+    const std::size_t machines = summary.machines.size();
+    const std::string count = std::to_string(machines);
+    // "All 1 machines pass" reads as a slip: one machine is named as one.
+    const std::string none_is = machines == 1 ? " it is not" : " none is";
     if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
         std::string rule;
         if (settings.fail_below > 0.0) {
-            rule += " none is below " + ratio_text(settings.fail_below) + " x its reference,";
+            rule += none_is + " below " + ratio_text(settings.fail_below) + " x its reference,";
         }
         if (settings.fail_below_previous > 0.0) {
-            rule += " none is below " + ratio_text(settings.fail_below_previous) +
+            rule += none_is + " below " + ratio_text(settings.fail_below_previous) +
                     " x its earlier result,";
         }
-        return "All " + count + " machines pass:" + rule +
-               " none is a slow outlier and every file was used.";
+        return (machines == 1 ? std::string("The one machine passes:")
+                              : "All " + count + " machines pass:") +
+               rule + none_is + " a slow outlier and every file was used.";
     }
-    return "No machine needs attention: all " + count +
-           " ran comparable settings, none is a slow outlier and every file was used (no "
-           "--fail-below was given, so none was validated).";
+    return (machines == 1 ? std::string("No machine needs attention: the one machine ran")
+                          : "No machine needs attention: all " + count + " ran") +
+           " comparable settings," + none_is +
+           " a slow outlier and every file was used (no --fail-below was given, so none was "
+           "validated).";
 }
+
+namespace {
+
+bool any_group_judged_by(const fleet_summary& summary, reference_kind kind) {
+    const std::vector<fleet_group>& groups = summary.verdicts.groups;
+    return std::any_of(groups.begin(), groups.end(),
+                       [&](const fleet_group& group) { return group.reference == kind; });
+}
+
+} // namespace
 
 std::string reference_name(const fleet_summary& summary) {
     const fleet_entry* baseline = summary.settings.baseline;
-    if (baseline == nullptr) {
-        return "the fleet median";
+    if (baseline != nullptr && any_group_judged_by(summary, reference_kind::baseline)) {
+        return "the baseline " + short_label(*baseline) + " (" +
+               cut_to_width(baseline->file_name, MOST_TEXT_COLUMNS) + ")";
     }
-    return "the baseline " + short_label(*baseline) + " (" +
-           cut_to_width(baseline->file_name, MOST_TEXT_COLUMNS) + ")";
+    if (summary.verdicts.groups.size() == 1 &&
+        summary.verdicts.groups[0].reference == reference_kind::entry) {
+        return "the group's entry of the reference file";
+    }
+    return "the fleet median";
+}
+
+std::string architecture_medians(const fleet_summary& summary) {
+    std::vector<std::string> parts;
+    for (const architecture_figures& figures : summary.architectures) {
+        parts.push_back(figures.architecture + " (" + std::to_string(figures.machines) +
+                        (figures.machines == 1 ? " machine" : " machines") + "): overall result " +
+                        value_text(figures.median_overall) + ", optimized score " +
+                        value_text(figures.median_optimized));
+    }
+    return joined(parts, "; ");
+}
+
+std::string reference_coverage(const fleet_summary& summary) {
+    if (summary.settings.baseline == nullptr && summary.settings.reference == nullptr) {
+        return "";
+    }
+    std::vector<std::string> by_kind[3];
+    for (const fleet_group& group : summary.verdicts.groups) {
+        const int kind = group.reference == reference_kind::baseline ? 0
+                         : group.reference == reference_kind::entry  ? 1
+                                                                     : 2;
+        by_kind[kind].push_back(cut_to_width(group.name, MOST_TEXT_COLUMNS));
+    }
+    const char* const words[3] = {"by the baseline: ", "by its entry of the reference file: ",
+                                  "by its own median (no entry): "};
+    std::vector<std::string> parts;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (kind == 0 && summary.settings.baseline == nullptr) {
+            continue;
+        }
+        if (kind == 1 && summary.settings.reference == nullptr) {
+            continue;
+        }
+        parts.push_back(words[kind] + (by_kind[kind].empty() ? std::string("no group")
+                                                             : joined(by_kind[kind], ", ")));
+    }
+    return "Groups judged " + joined(parts, "; ");
 }
 
 std::string outlier_rule(const fleet_summary& summary) {

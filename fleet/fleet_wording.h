@@ -17,14 +17,28 @@ std::string short_label(const fleet_entry& entry);
 // The line that says nothing needs attention, e.g. "All 40 machines pass: ...".
 std::string all_pass_line(const fleet_summary& summary);
 
+// The group's name cut to MOST_TEXT_COLUMNS, keeping the architecture a fleet of several
+// adds at its end; as it is, not yet made safe.
+std::string short_group_name(const fleet_group& group);
+
 // "Overall result", "Optimized score" or "Manual score", as a heading.
 const char* measure_heading(fleet_measure measure);
 
 // "overall result" or "optimized score".
 const char* measure_name(fleet_measure measure);
 
-// "the fleet median" or "the baseline <label> (<file>)"; texts as they are, not yet made safe.
+// "the fleet median", "the baseline <label> (<file>)" (when it judged a group) or "the group's
+// entry of the reference file"; texts as they are, not yet made safe.
 std::string reference_name(const fleet_summary& summary);
+
+// Each architecture's medians, e.g. "x86-64 (3 machines): overall result 99.0, optimized score
+// 298; aarch64 (1 machine): overall result 80.0, optimized score 240".
+std::string architecture_medians(const fleet_summary& summary);
+
+// With --baseline or --reference, which groups each judged and which fell back to their own
+// median, e.g. "Groups judged by the baseline: no group; by its own median (no entry): Xeon";
+// empty without either. Texts as they are, not yet made safe.
+std::string reference_coverage(const fleet_summary& summary);
 
 // The outlier rule in words, e.g. "overall result more than 3 x 1.4826 x MAD from the median
 // of the comparable machines".

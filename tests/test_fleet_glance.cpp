@@ -345,8 +345,10 @@ TEST(FleetGlance, AttentionComesBeforeAnyChartWithItsReasonsAndNumbersBesideTheM
     const std::size_t attention = page.find("<h2>Needs attention</h2>");
     ASSERT_NE(attention, std::string::npos);
     EXPECT_LT(attention, page.find("<svg"));
-    EXPECT_NE(page.find("1 of 4 machines fails; 1 more needs a look.", attention),
+    // n3, the one machine of its model, is too small to judge: no median of its own decides.
+    EXPECT_NE(page.find("1 of 4 machines fails; 2 more need a look.", attention),
               std::string::npos);
+    EXPECT_NE(page.find(">too-small</td>", attention), std::string::npos);
     // The slow machine fails: its verdict, ratio and reasons in words, in the table's order.
     const std::size_t slow = page.find(">below (fails)</td>", attention);
     ASSERT_NE(slow, std::string::npos);
@@ -367,6 +369,9 @@ TEST(FleetGlance, AttentionComesBeforeAnyChartWithItsReasonsAndNumbersBesideTheM
     const std::size_t chart = page.find("<svg", attention);
     EXPECT_NE(page.find("class=\"number failed\">0.41</text>", chart), std::string::npos);
     EXPECT_NE(page.find("class=\"number failed\">40.5</text>", chart), std::string::npos);
+    // The reference and threshold lines are drawn above the shading of the failing row.
+    EXPECT_GT(page.find("class=\"threshold\"", chart), page.find("class=\"failed-row\"", chart));
+    EXPECT_GT(page.find("class=\"reference\"", chart), page.find("class=\"failed-row\"", chart));
     const std::string text = fleet_text_table(summary);
     EXPECT_LT(text.find("Needs attention"), text.find("Start time"));
 

@@ -311,7 +311,9 @@ TEST_F(HostileFleetInput, AFileWithAForgedStartTimeNeverSupersedesTheMachinesRea
     forged.replace(forged.find("2026-12-17T08:01:30Z"), 20, "zzzz");
     forged.replace(forged.find("\"overall_result\": 30.0"), 22, "\"overall_result\": 98.0");
     std::ofstream(directory / "in" / "n2-copy.json", std::ios::binary) << forged;
-    copy_of("alpha.json", "in/alpha.json"); // the same processor model as n2
+    // Two more machines of n2's processor model: a group of two would be too small to judge.
+    copy_of("alpha.json", "in/alpha.json");
+    copy_of("alpha.json", "in/beta.json", "\"host\": \"alpha\"", "\"host\": \"beta\"");
     fleet_request request;
     request.inputs = {path_of("in")};
     request.report_name = path_of("fleet");
@@ -323,7 +325,7 @@ TEST_F(HostileFleetInput, AFileWithAForgedStartTimeNeverSupersedesTheMachinesRea
                                        "program writes it, such as \"2026-12-18T05:33:37Z\"")),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("fails: n2 \"" + path_of("in/n2.json") + "\" ratio 0.45"),
+    EXPECT_NE(result.err.find("fails: n2 \"" + path_of("in/n2.json") + "\" ratio 0.29"),
               std::string::npos)
         << result.err;
 }

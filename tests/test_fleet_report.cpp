@@ -100,7 +100,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 } // namespace
 
-// Grouped by processor model, the default: n3, the only one of its model, is its own reference.
+// Grouped by processor model, the default: n3, the only one of its model, has itself as its
+// reference, too small to judge.
 TEST(FleetReport, PageAndTextMatchTheExpectedFiles) {
     const std::vector<fleet_entry> entries = hand_made_fleet();
     const fleet_entry baseline = hand_made_baseline();

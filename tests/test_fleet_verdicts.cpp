@@ -3,13 +3,17 @@
 // fleets of Manual runs, and the verdict file that scripts read.
 
 #include "app/results_export.h"
+#include "fleet/fleet_metrics.h"
+#include "fleet/fleet_page.h"
 #include "fleet/fleet_statistics.h"
+#include "fleet/fleet_table.h"
 #include "fleet/fleet_verdict_file.h"
 #include "fleet/start_time.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -367,7 +371,7 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
     EXPECT_EQ(document["failed"], true);
     EXPECT_EQ(document["counts"], nlohmann::json::parse(R"({"machines": 5, "pass": 2,
         "below": 1, "below-previous": 0, "not-comparable": 0, "superseded": 1, "unusable": 1,
-        "no-previous": 0})"));
+        "no-previous": 0, "fleet-shift": 0, "too-small": 0})"));
     const nlohmann::json& machines = document["machines"];
     ASSERT_EQ(machines.size(), 5u);
     // The machines that count worst first, as the report shows them, then the superseded and
@@ -395,6 +399,222 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
              {"label", "node", "host", "file", "group", "reference", "score", "reference_score",
               "ratio", "previous", "verdict", "fails", "reasons"}) {
             EXPECT_TRUE(machine.contains(key)) << key;
+        }
+    }
+}
+
+// Most machines of a group below their own earlier results together is a change of the fleet
+// (firmware, microcode, a kernel): they get fleet-shift, which fails but is not drained, and
+// the shift is named once. A machine that fell further than its group did stays
+// below-previous; half a group, or fewer than three machines, is no shift; the verdicts against
+// the group's reference stay as they are; another group is judged on its own.
+TEST(FleetVerdicts, AGroupThatMovesTogetherIsAFleetShiftNotSlowNodes) {
+    const struct {
+        const char* name;
+        std::vector<double> model_a; // scores now, each against an earlier 100
+        std::vector<std::string> verdicts;
+        std::size_t shifts;
+        double fail_below;
+    } cases[] = {
+        {"all moved", {62, 60, 64}, {"fleet-shift", "fleet-shift", "fleet-shift"}, 1, 0.0},
+        {"most moved, one did not",
+         {62, 60, 64, 100},
+         {"fleet-shift", "fleet-shift", "fleet-shift", "pass"},
+         1,
+         0.0},
+        {"one fell further than its group",
+         {62, 64, 40, 65},
+         {"fleet-shift", "fleet-shift", "below-previous", "fleet-shift"},
+         1,
+         0.0},
+        {"half is no shift",
+         {60, 60, 100, 100},
+         {"below-previous", "below-previous", "pass", "pass"},
+         0,
+         0.0},
+        {"two are too few", {60, 60}, {"below-previous", "below-previous"}, 0, 0.0},
+        {"below the group's median stays below",
+         {62, 64, 40, 65},
+         {"fleet-shift", "fleet-shift", "below", "fleet-shift"},
+         1,
+         0.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<fleet_entry> entries, previous;
+        for (std::size_t i = 0; i < c.model_a.size(); ++i) {
+            std::string name = "a";
+            name += std::to_string(i + 1);
+            entries.push_back(node(name, c.model_a[i], "2026-12-17T10:00:00Z"));
+            previous.push_back(node(name, 100.0, "2026-11-17T10:00:00Z"));
+        }
+        // Another model, of which one machine fell alone: its own below-previous.
+        for (const double score : {100.0, 99.0, 50.0}) {
+            std::string name = "b";
+            name += std::to_string(entries.size());
+            entries.push_back(node(name, score, "2026-12-17T10:00:00Z", "Model B"));
+            previous.push_back(node(name, 100.0, "2026-11-17T10:00:00Z", "Model B"));
+        }
+        fleet_settings settings;
+        settings.previous_given = true;
+        settings.fail_below_previous = 0.9;
+        settings.fail_below = c.fail_below;
+        const fleet_summary summary = summarize_fleet(entries, settings, {}, previous);
+        std::vector<std::string> verdicts;
+        for (std::size_t i = 0; i < c.model_a.size(); ++i) {
+            verdicts.push_back(verdict_name(verdict_named(summary, entries[i].file_name).verdict));
+        }
+        EXPECT_EQ(verdicts, c.verdicts);
+        // Against its group's median too, when --fail-below asks.
+        EXPECT_EQ(verdict_name(verdict_named(summary, entries.back().file_name).verdict),
+                  std::string(c.fail_below > 0.0 ? "below" : "below-previous"));
+        ASSERT_EQ(summary.verdicts.shifts.size(), c.shifts);
+        EXPECT_TRUE(summary.verdicts.failed);
+        const std::string table = fleet_text_table(summary);
+        if (c.shifts == 0) {
+            EXPECT_EQ(table.find("Fleet shift"), std::string::npos);
+            continue;
+        }
+        const fleet_shift& shift = summary.verdicts.shifts[0];
+        EXPECT_EQ(summary.verdicts.groups.at(shift.group).name, "Model A");
+        EXPECT_EQ(shift.compared, c.model_a.size());
+        const machine_verdict& first = verdict_named(summary, entries[0].file_name);
+        EXPECT_TRUE(first.fails);
+        EXPECT_EQ(first.reasons.at(0).rfind("ratio 0.62 to its earlier result, but most of its "
+                                            "group moved with it (",
+                                            0),
+                  0u)
+            << first.reasons.at(0);
+        // The shift's line comes second, right under the report's first line.
+        const std::size_t second_line = table.find('\n') + 1;
+        EXPECT_EQ(table.compare(second_line, 22, "Fleet shift in Model A"), 0) << table;
+        const nlohmann::json document = nlohmann::json::parse(fleet_verdict_json(summary, ""));
+        EXPECT_EQ(document["shifts"][0]["group"], "Model A");
+        EXPECT_EQ(document["shifts"][0]["moved"], shift.moved);
+        EXPECT_EQ(document["counts"]["fleet-shift"],
+                  std::count(c.verdicts.begin(), c.verdicts.end(), "fleet-shift"));
+        EXPECT_NE(fleet_metrics_text(summary).find(
+                      "morvanic_benchmark_fleet_shift_ratio{group=\"Model A\""),
+                  std::string::npos);
+    }
+}
+
+// Each rule is counted and named on its own summary line: machines below their earlier result
+// are not counted as below the reference (whose ratios are near 1).
+TEST(FleetVerdicts, TheSummaryCountsEachRuleOnItsOwnLine) {
+    std::vector<fleet_entry> entries, previous;
+    // n1 and n2 below their earlier results (half the group: no shift), n5 ran 1 thread.
+    for (const double score : {98.0, 100.0, 104.0, 101.0, 100.0}) {
+        std::string name = "n";
+        name += std::to_string(entries.size() + 1);
+        entries.push_back(node(name, score, "2026-12-17T10:00:00Z"));
+        previous.push_back(node(name, entries.size() <= 2 ? 130.0 : 100.0, "2026-11-17T10:00:00Z"));
+    }
+    entries[4].settings.thread_count = 1;
+    fleet_settings settings;
+    settings.previous_given = true;
+    settings.fail_below = 0.8;
+    settings.fail_below_previous = 0.9;
+    settings.grouping = fleet_grouping::none;
+    const fleet_summary summary = summarize_fleet(entries, settings, {}, previous);
+    const std::string table = fleet_text_table(summary);
+    EXPECT_NE(table.find("Validation: fail below 0.8 x the reference overall result: 0 machines "
+                         "below\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("Validation: fail below 0.9 x the machine's own earlier overall result: "
+                         "2 machines below, 0 more moved with a fleet shift\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("Validation: 1 machine fails as not comparable"), std::string::npos);
+    const std::string page = fleet_html_page(summary);
+    EXPECT_NE(page.find("a machine fails below 0.8 x the reference overall result: none fails."),
+              std::string::npos);
+    EXPECT_NE(page.find("a machine fails below 0.9 x its own earlier overall result: 2 fail (n1, "
+                        "n2)."),
+              std::string::npos);
+}
+
+// What an operator trips on: a processor name padded with spaces is one group with the name
+// trimmed; a long group name cut in the attention table keeps the architecture a fleet of two
+// adds; a fleet of one machine is not "All 1 machines".
+TEST(FleetVerdicts, GroupNamesAreTrimmedAndKeepTheirArchitectureWhenCut) {
+    const std::string long_model = "Vendor Processor Family With A Very Long Marketing Name 9999";
+    std::vector<fleet_entry> entries = {
+        node("x1", 50.0, "t", long_model + "   "), node("x2", 100.0, "t", long_model),
+        node("x3", 101.0, "t", "  " + long_model), node("arm", 80.0, "t", "Neoverse-N1")};
+    entries[3].settings.architecture = "aarch64";
+    fleet_settings settings;
+    settings.fail_below = 0.8;
+    const fleet_summary summary = summarize_fleet(entries, settings);
+    ASSERT_EQ(summary.verdicts.groups.size(), 2u);
+    EXPECT_EQ(summary.verdicts.groups[0].name, long_model + " (x86-64)");
+    const std::string table = fleet_text_table(summary);
+    const std::size_t row = table.find("\nx1 ");
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string line = table.substr(row + 1, table.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find("… (x86-64)"), std::string::npos) << line;
+
+    const std::vector<fleet_entry> one = {node("solo", 100.0, "t")};
+    fleet_settings lenient;
+    const std::string alone = fleet_text_table(summarize_fleet(one, lenient));
+    EXPECT_NE(alone.find("No machine needs attention: the one machine ran comparable settings, "
+                         "it is not a slow outlier"),
+              std::string::npos)
+        << alone;
+}
+
+// An Arm machine among x86-64 ones: no headline figure or kernel statistic pools the two.
+// Pooled, the reference would be the median of both and the Arm machine slow on every kernel.
+TEST(FleetVerdicts, NoFigurePoolsTwoArchitectures) {
+    std::vector<fleet_entry> entries;
+    for (const double overall : {100.0, 102.0, 98.0, 30.0}) {
+        std::string name = "m";
+        name += std::to_string(entries.size() + 1);
+        entries.push_back(node(name, overall, "t", overall == 30.0 ? "Neoverse-N1" : "Model A"));
+        fleet_job job;
+        job.type = "Single core";
+        job.build_variant = "Optimized";
+        for (double& rate : job.rates) {
+            rate = 10.0 * overall;
+        }
+        entries.back().jobs.push_back(job);
+    }
+    entries[3].settings.architecture = "aarch64";
+    for (const std::size_t extra : {0u, 24u}) { // drawn one by one, and as distributions
+        SCOPED_TRACE(extra);
+        std::vector<fleet_entry> fleet = entries;
+        for (std::size_t i = 0; i < extra; ++i) {
+            fleet.push_back(entries[i % 3]);
+            std::string name = "x";
+            name += std::to_string(i);
+            fleet.back().label = fleet.back().node = name;
+        }
+        fleet_settings settings;
+        const fleet_summary summary = summarize_fleet(fleet, settings);
+        ASSERT_EQ(summary.architectures.size(), 2u);
+        EXPECT_EQ(summary.architectures[1].architecture, "aarch64");
+        EXPECT_DOUBLE_EQ(summary.architectures[1].median_overall, 30.0);
+        EXPECT_TRUE(std::isnan(summary.reference_overall));
+        // The Arm machine is no outlier of the x86-64 machines' rates, nor of its own.
+        for (const architecture_figures& figures : summary.architectures) {
+            for (const kernel_spread& spread : figures.kernels) {
+                EXPECT_TRUE(spread.outliers.empty()) << figures.architecture;
+            }
+        }
+        const std::string table = fleet_text_table(summary);
+        EXPECT_NE(table.find("Reference: the median of each group; no figure pools two "
+                             "architectures: x86-64 ("),
+                  std::string::npos)
+            << table;
+        EXPECT_NE(table.find("aarch64 (1 machine): overall result 30.0"), std::string::npos);
+        EXPECT_NE(table.find("job over the x86-64 machines\n"), std::string::npos);
+        EXPECT_NE(table.find("job over the aarch64 machines\n"), std::string::npos);
+        EXPECT_EQ(table.find("slow:"), std::string::npos) << table;
+        const std::string page = fleet_html_page(summary);
+        EXPECT_EQ(page.find("slow:"), std::string::npos);
+        if (extra > 0) {
+            EXPECT_NE(page.find("Kernel rates in MFLOPS, logarithmic, aarch64"), std::string::npos);
         }
     }
 }

@@ -351,6 +351,8 @@ std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
         {"previous_inputs", previous},
         {"fail_below_previous", std::to_string(outcome.fail_below_previous)},
         {"verdict_file", text(outcome.verdict_file)},
+        {"reference_file", text(outcome.reference_file)},
+        {"write_reference_file", text(outcome.write_reference_file)},
         {"ignored_from", std::to_string(outcome.ignored_from)},
     };
 }
@@ -391,6 +393,8 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
         {"--previous", {"old", "older.json"}, {"previous_inputs"}},
         {"--fail-below-previous", {"0.9"}, {"fail_below_previous"}},
         {"--verdict", {"v.json"}, {"verdict_file"}},
+        {"--reference", {"r.json"}, {"reference_file"}},
+        {"--write-reference", {"r.json"}, {"write_reference_file"}},
     };
     std::set<std::string> tested;
     for (const auto& c : cases) {
@@ -465,8 +469,8 @@ TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
               "option --compare needs two results files: <baseline> <new>");
     EXPECT_EQ(error_for({"--report", "-w"}), "option --report needs results files or directories");
     EXPECT_EQ(error_for({"--fail-on", "overall"}),
-              "options --baseline, --fail-below, --fail-on, --group-by, --previous and "
-              "--verdict need --report");
+              "options --baseline, --fail-below, --fail-on, --group-by, --previous, --verdict, "
+              "--reference and --write-reference need --report");
     // Without earlier results it would pass every machine unjudged.
     for (auto arguments : {std::vector<const char*>{"--fail-below-previous", "0.9"},
                            {"--report", "a.json", "--fail-below-previous", "0.9"}}) {

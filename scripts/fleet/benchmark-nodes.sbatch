@@ -3,8 +3,9 @@
 # file in one directory that all nodes share, then the fleet report and its verdict:
 #
 #   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch \
-#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>]
-#       [--drain] <results directory> [program options]
+#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file> | --reference <file>]
+#       [--previous <dir|file>]
+#       [--drain [--max-drain <count|percent%>]] <results directory> [program options]
 #
 # e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full" (-t alone is Manual mode,
 # which has no scores). The options before the
@@ -28,7 +29,11 @@
 # The job's own output ends with one line naming every node that failed (no results file,
 # or a verdict that fails) with its ratio and reason. Exit status: 0 every node delivered
 # and passed; 1 a node did not; 2 the job could not judge (bad options, program missing,
-# its folder already there, no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN).
+# its folder already there, no verdict drawn). With --drain, failing nodes are drained (scontrol update ... State=DRAIN):
+# those below their reference or their own earlier result, without a results file, or whose
+# file cannot be read; never those that moved with most of their group (a fleet shift, which
+# fails the job without draining). --max-drain (default 10 % of the job's nodes, at least 1)
+# bounds the drain: when more nodes would be drained, none is, and the job says why.
 #
 # scripts/fleet/submit-per-node.sh uses two more modes: --node-only (run, no report) in its
 # single-node jobs, and --gather <node>=<job id or state>,... in the job that judges them.
@@ -47,14 +52,15 @@ say() { echo "benchmark-nodes: $*"; }
 refuse() {
     say "$*" >&2
     say "usage: sbatch --nodes=<n> [--wait] benchmark-nodes.sbatch [--fail-below <r>]" \
-        "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
-        "<results directory> [program options]" >&2
+        "[--fail-below-previous <r>] [--baseline <file> | --reference <file>] [--previous <dir|file>]" \
+        "[--drain] [--max-drain <count|percent%>] <results directory> [program options]" >&2
     exit 2
 }
 
 report_options=()
 previous=()
 drain=0
+max_drain=
 mode=all
 gather=
 while [ $# -gt 0 ]; do
@@ -65,8 +71,8 @@ while [ $# -gt 0 ]; do
         report_options+=("$1" "$2")
         shift 2
         ;;
-    --baseline)
-        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "--baseline: \"${2:-}\" is not a readable file"
+    --baseline | --reference)
+        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "$1: \"${2:-}\" is not a readable file"
         report_options+=("$1" "$(realpath "$2")")
         shift 2
         ;;
@@ -76,6 +82,12 @@ while [ $# -gt 0 ]; do
         shift 2
         ;;
     --drain) drain=1 && shift ;;
+    --max-drain)
+        [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]{1,6}$ || "$2" =~ ^([0-9]{1,2}|100)%$ ]] ||
+            refuse "--max-drain: \"${2:-}\" is not a count of nodes or a percentage (0 to 100%)"
+        max_drain=$2
+        shift 2
+        ;;
     --node-only) mode=node && shift ;;
     --gather)
         [ $# -ge 2 ] || refuse "--gather needs <node>=<job id>,..."
@@ -120,7 +132,18 @@ fi
 export MORVANIC_FLEET_PROGRAM=$program MORVANIC_FLEET_RESULTS=$results MORVANIC_FLEET_JOB_DIR=$job_dir
 # Slurm ends the job with SIGTERM when a node fails or the job is cancelled: the job then says
 # so and fails, whatever status Slurm would give a job it ended itself.
-trap 'say "FAILED: the job was ended by Slurm (a node failed, or it was cancelled); files so far in $job_dir"; exit 1' TERM
+# The step runs in the background (see below): its last lines come first, for up to 10 s, so
+# that this line stays the job's last.
+step=
+ended_by_slurm() {
+    for _ in $(seq 20); do
+        [ -n "$step" ] && kill -0 "$step" 2>/dev/null || break
+        sleep 0.5
+    done
+    say "FAILED: the job was ended by Slurm (a node failed, or it was cancelled); files so far in $job_dir"
+    exit 1
+}
+trap ended_by_slurm TERM
 
 # The nodes to judge, each with the folder of the job that ran it there (node -> job dir), and
 # those that never ran (node -> why).
@@ -168,7 +191,26 @@ else
         # Writable by this user only, whatever the umask: the gathering job trusts no other.
         (umask 022 && printf "status=%s\nresults_file=%s\n" "$status" "$file" >"$MORVANIC_FLEET_JOB_DIR/$node.status")
         exit $status
-    ' morvanic-fleet-task "${limit_option[@]}" "$@"
+    ' morvanic-fleet-task "${limit_option[@]}" "$@" &
+    step=$!
+    # A node whose daemon died leaves the step waiting until Slurm's own timeout: every minute
+    # (MORVANIC_WAIT_REPORT seconds) the job names the nodes it still waits for.
+    report_every=${MORVANIC_WAIT_REPORT:-60}
+    [[ "$report_every" =~ ^[1-9][0-9]*$ ]] || report_every=60
+    started=$SECONDS
+    while kill -0 "$step" 2>/dev/null; do
+        for ((tick = 0; tick < report_every; ++tick)); do
+            kill -0 "$step" 2>/dev/null || break 2
+            sleep 1
+        done
+        waiting=()
+        for node in $(scontrol show hostnames "$SLURM_JOB_NODELIST"); do
+            [ -e "$job_dir/$node.status" ] || waiting+=("$node")
+        done
+        [ ${#waiting[@]} -eq 0 ] ||
+            say "still waiting after $((SECONDS - started)) s for ${#waiting[@]} node(s): ${waiting[*]}"
+    done
+    wait "$step"
     srun_status=$?
     for node in $(scontrol show hostnames "$SLURM_JOB_NODELIST"); do
         nodes+=("$node")
@@ -191,7 +233,10 @@ own_folder() {
 delivered_files=()
 declare -A failure=() node_fault=() node_file=()
 for node in "${nodes[@]}"; do
-    if [ -n "${never_ran[$node]+set}" ]; then
+    if [ "${never_ran[$node]:-}" = "not responding" ]; then
+        failure[$node]="not responding: its daemon did not answer Slurm at submission, after a wait (sinfo -R)"
+        continue
+    elif [ -n "${never_ran[$node]+set}" ]; then
         failure[$node]="not run: ${never_ran[$node]} at submission"
         continue
     fi
@@ -278,11 +323,12 @@ groups = {m.get("group") for m in machines if m.get("reference")}
 for machine in machines:
     verdict = machine.get("verdict")
     previous = machine.get("previous") or {}
-    if verdict == "below-previous":
+    if verdict in ("below-previous", "fleet-shift"):
         ratio, threshold, reference = previous.get("ratio"), settings.get("fail_below_previous"), "its previous result"
     else:
-        ratio, threshold = machine.get("ratio"), settings.get("fail_below")
-        reference = {"median": "the fleet median", "baseline": "the baseline"}.get(machine.get("reference"), "no reference")
+        # Its own threshold where the verdict file gives one (a reference entry's tolerance).
+        ratio, threshold = machine.get("ratio"), machine.get("threshold", settings.get("fail_below"))
+        reference = {"median": "the fleet median", "baseline": "the baseline", "reference": "its reference entry"}.get(machine.get("reference"), "no reference")
         if len(groups) > 1 and reference == "the fleet median":
             reference = "the median of its group"
     # By node; a file without one (unusable, say) by its path.
@@ -304,6 +350,7 @@ fi
 
 # The nodes that fail: no results file, or a verdict that fails the report.
 failing=()
+unjudged=()
 declare -A drain_reason=()
 for node in "${nodes[@]}"; do
     if [ -n "${failure[$node]+set}" ]; then
@@ -317,11 +364,19 @@ for node in "${nodes[@]}"; do
         continue
     fi
     IFS=$'\t' read -r kind fails ratio threshold reference reasons <<<"$line"
+    # A group too small for a median of its own passes no node silently.
+    [ "$kind" != too-small ] || unjudged+=("$node")
+    # The node wrote its file itself: one that cannot be read fails it, whatever a report over
+    # a folder of anyone's files makes of a stray file.
+    if [ "$kind" = unusable ]; then
+        failing+=("$node (unusable: results file cannot be read${reasons:+: $reasons})")
+        drain_reason[$node]="results file unusable${reasons:+: $reasons}"
+        continue
+    fi
     [ "$fails" = 1 ] || continue
     failing+=("$node ($kind: ratio $ratio to $reference, threshold $threshold${reasons:+; $reasons})")
     case "$kind" in
     below | below-previous) drain_reason[$node]="ratio $ratio to $reference below $threshold" ;;
-    unusable) drain_reason[$node]="results file unusable${reasons:+: $reasons}" ;;
     esac
 done
 # A fleet where no node delivered points at the command, not at the nodes.
@@ -329,6 +384,29 @@ if [ ${#delivered_files[@]} -eq 0 ]; then
     drain_reason=()
 fi
 
+# Never more than --max-drain: more nodes failing at once points at something they share (a
+# change of software, the file system, the job itself) rather than at each node, and draining
+# them all would take the partition out of service. Then none is drained, and the job says so.
+if [ "$drain" = 1 ] && [ ${#drain_reason[@]} -gt 0 ]; then
+    if [ -z "$max_drain" ]; then
+        limit=$((count / 10 > 1 ? count / 10 : 1))
+        limit_words="the default, 10 % of the job's $count nodes and at least 1"
+    elif [[ "$max_drain" == *% ]]; then
+        limit=$((10#${max_drain%\%} * count / 100))
+        limit_words="--max-drain $max_drain of the job's $count nodes"
+    else
+        limit=$((10#$max_drain))
+        limit_words="--max-drain $max_drain"
+    fi
+    if [ ${#drain_reason[@]} -gt "$limit" ]; then
+        qualified=()
+        for node in "${nodes[@]}"; do
+            [ -z "${drain_reason[$node]+set}" ] || qualified+=("$node")
+        done
+        say "NOT DRAINED: ${#qualified[@]} nodes would be drained ($(printf '%s, ' "${qualified[@]}" | sed 's/, $//')), more than $limit ($limit_words): so many at once points at something they share, so none is drained; look, then drain by hand (scontrol update NodeName=<node> State=DRAIN Reason=...) or give a larger --max-drain"
+        drain_reason=()
+    fi
+fi
 if [ "$drain" = 1 ]; then
     for node in "${nodes[@]}"; do
         [ -n "${drain_reason[$node]+set}" ] || continue
@@ -341,8 +419,14 @@ if [ "$drain" = 1 ]; then
     done
 fi
 
+unjudged_words=
+[ ${#unjudged[@]} -eq 0 ] ||
+    unjudged_words="; too small to judge (a group of fewer than 3 without a --baseline or --reference entry): ${unjudged[*]}"
 if [ ${#failing[@]} -eq 0 ]; then
-    if [ "$judged" = 1 ]; then
+    if [ "$judged" = 1 ] && [ ${#unjudged[@]} -gt 0 ]; then
+        say "all $count nodes delivered a results file into $results and none failed$unjudged_words"
+        exit 0
+    elif [ "$judged" = 1 ]; then
         say "all $count nodes delivered a results file into $results and passed"
         exit 0
     fi
@@ -350,5 +434,5 @@ if [ ${#failing[@]} -eq 0 ]; then
     exit 2
 fi
 list=$(printf '; %s' "${failing[@]}")
-say "FAILED: ${#failing[@]} of $count nodes: ${list#; }"
+say "FAILED: ${#failing[@]} of $count nodes: ${list#; }$unjudged_words"
 exit 1

@@ -5,12 +5,14 @@
 # and verdict of them all, as benchmark-nodes.sbatch does for one allocation:
 #
 #   submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>]
-#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file>]
-#       [--previous <dir|file>] [--drain] <results directory> [program options]
+#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file> | --reference <file>]
+#       [--previous <dir|file>] [--drain [--max-drain <count|percent%>]] <results directory>
+#       [program options]
 #
 # Without --partition or --nodelist: the nodes of the default partition. Nodes that are down,
 # drained, failing or not responding get no job and are named as not delivered by the
-# gathering job (they are never drained by it). Job outputs go to a folder of this submission
+# gathering job (they are never drained by it); a node not responding yet (idle* right after a
+# resume) is first waited for, up to MORVANIC_RESPOND_WAIT seconds (60). Job outputs go to a folder of this submission
 # that it makes new, <directory>/slurm-out.<random>/, so that Slurm never writes into or
 # through an entry someone else made.
 # Prints the job ids; the last line of standard output is "gathering job <id>: <output file>".
@@ -26,7 +28,7 @@ refuse() {
     say "$*"
     say "usage: submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>] [--fail-below <r>]" \
         "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
-        "<results directory> [program options]"
+        "[--max-drain <count|percent%>] <results directory> [program options]"
     exit 2
 }
 
@@ -50,8 +52,8 @@ while [ $# -gt 0 ]; do
         judge_options+=("$1" "$2")
         shift 2
         ;;
-    --baseline)
-        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "--baseline: \"${2:-}\" is not a readable file"
+    --baseline | --reference)
+        [ $# -ge 2 ] && [ -f "$2" ] && [ -r "$2" ] || refuse "$1: \"${2:-}\" is not a readable file"
         judge_options+=("$1" "$(realpath "$2")")
         shift 2
         ;;
@@ -61,6 +63,12 @@ while [ $# -gt 0 ]; do
         shift 2
         ;;
     --drain) judge_options+=(--drain) && shift ;;
+    --max-drain)
+        [ $# -ge 2 ] && [[ "$2" =~ ^[0-9]{1,6}$ || "$2" =~ ^([0-9]{1,2}|100)%$ ]] ||
+            refuse "--max-drain: \"${2:-}\" is not a count of nodes or a percentage (0 to 100%)"
+        judge_options+=("$1" "$2")
+        shift 2
+        ;;
     -*) refuse "unknown option \"$1\" before the results directory (program options go after it)" ;;
     *) break ;;
     esac
@@ -90,15 +98,36 @@ else
     partition=$default where=(--partition "$default")
 fi
 declare -A state=()
-while read -r node node_state; do
-    [ -n "$node" ] && state[$node]=$node_state
-done < <(sinfo -h -N -o '%N %T' "${where[@]}")
+read_states() {
+    state=()
+    while read -r node node_state; do
+        [ -n "$node" ] && state[$node]=$node_state
+    done < <(sinfo -h -N -o '%N %T' "${where[@]}")
+}
+read_states
 if [ -n "$nodelist" ]; then
     mapfile -t asked < <(scontrol show hostnames "$nodelist")
 else
     mapfile -t asked < <(printf '%s\n' "${!state[@]}" | sort -V)
 fi
 [ ${#asked[@]} -gt 0 ] || { say "no nodes in ${where[*]}"; exit 2; }
+# A node resumed a moment ago shows "idle*" (not responding) until its daemon next answers the
+# controller: it is waited for a while (MORVANIC_RESPOND_WAIT seconds, 60 by default) before it
+# is named as not responding.
+respond_wait=${MORVANIC_RESPOND_WAIT:-60}
+[[ "$respond_wait" =~ ^[0-9]+$ ]] || { say "MORVANIC_RESPOND_WAIT: \"$respond_wait\" is not a number of seconds"; exit 2; }
+waited=0
+while :; do
+    silent=()
+    for node in "${asked[@]}"; do
+        [[ "${state[$node]:-}" != *'*' ]] || silent+=("$node")
+    done
+    [ ${#silent[@]} -gt 0 ] && [ "$waited" -lt "$respond_wait" ] || break
+    [ "$waited" -gt 0 ] || say "waiting up to $respond_wait s for nodes that do not respond yet: ${silent[*]}"
+    sleep 2
+    waited=$((waited + 2))
+    read_states
+done
 
 # One job per node that can run one; the others are named by their state.
 partition_option=()
@@ -109,6 +138,11 @@ for node in "${asked[@]}"; do
     node_state=${state[$node]:-unknown to Slurm}
     case "$node_state" in
     idle | allocated | mixed | completing | planned | reserved) ;;
+    *'*')
+        say "$node: no job (not responding after $waited s: $node_state)"
+        gather+=("$node=not-responding")
+        continue
+        ;;
     *)
         say "$node: no job ($node_state)"
         gather+=("$node=${node_state// /-}")

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# --drain on the real local cluster: n3's run fails, n1 and n2 deliver. Their reference is the
-# median of the two, their mean, so with --fail-below 1 exactly the slower of them is below
-# (which one, the verdict file says; two real runs never score exactly alike). The job must
-# fail naming that node (below, with its ratio) and n3 (no results file), and drain exactly
-# those two with reasons naming the benchmark, ratio, threshold and job, as sinfo shows, while
-# the faster node stays idle; the test then resumes them. A command refused on every node
-# drains nothing.
+# --drain on the real local cluster, each group judged by its entry of a reference file: a
+# first job of all three nodes writes it (--write-reference, the group's median, tolerance
+# 0.9: runs on one shared machine differ by a factor of three from job to job). Then n3's run
+# fails and n2's results file is planted a hundredth as fast as its run was:
+# two nodes deliver, a group too small for a median of its own, so the reference file's entry
+# judges them. The job must fail naming n2 (below its reference entry, with its ratio) and n3
+# (no results file), and with --max-drain 2 drain exactly those two with reasons naming the
+# benchmark, ratio, threshold and job, as sinfo shows, while n1 stays idle; the test then
+# resumes them. A command refused on every node drains nothing.
 #
 #   slurm-drain-test.sh <morvanic-benchmark> <source directory>
 #
@@ -13,41 +15,75 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/cluster-test-setup.sh" "$1" "$2" 46890
 
+echo "== the reference: a first job of all three nodes"
+status=0
+sbatch --nodes=3 --wait --output=first.out "$sbatch_script" first -t 0.01 -j 1 || status=$?
+cat first.out
+[ "$status" -eq 0 ] || { echo "FAILED: the first job ended with $status, expected 0"; exit 1; }
+"$program" --report first/*.json -o first-report --fail-below 0.1 \
+    --write-reference reference.json >/dev/null
+python3 - reference.json <<'PY'
+import json, sys
+groups = json.load(open(sys.argv[1]))["groups"]
+assert len(groups) == 1 and groups[0]["machines"] == 3 and groups[0]["tolerance"] == 0.9, groups
+PY
+
 cat >failing-on-n3.sh <<SCRIPT
 #!/bin/sh
-if [ "\$SLURMD_NODENAME" = n3 ]; then exec "$program" --export-json "$work/missing/r.json" "\$@"; fi
+# n3's run fails; n2's results file says it ran a hundredth as fast as it did.
+case "\$SLURMD_NODENAME" in
+n3) exec "$program" --export-json "$work/missing/r.json" "\$@" ;;
+n2)
+    output=\$("$program" "\$@" 2>&1)
+    status=\$?
+    printf '%s\n' "\$output"
+    file=\$(printf '%s\n' "\$output" | sed -n 's/^Results file: //p' | tail -n 1)
+    [ -z "\$file" ] || python3 "$work/a-hundredth.py" "\$file"
+    exit \$status
+    ;;
+esac
 exec "$program" "\$@"
 SCRIPT
 chmod +x failing-on-n3.sh
+cat >a-hundredth.py <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1]))
+for key in ("overall_result", "optimized_score"):
+    if document.get(key):
+        document[key] /= 100
+for job in document["jobs"]:
+    job["score"] /= 100
+for variant in document.get("variants", {}).values():
+    if variant.get("score"):
+        variant["score"] /= 100
+json.dump(document, open(sys.argv[1], "w"))
+PY
 
-echo "== --drain: the node below and the failed one are drained"
+echo "== --drain: the node below its reference entry and the failed one are drained"
 status=0
 MORVANIC_BENCHMARK=$work/failing-on-n3.sh sbatch --nodes=3 --wait --output=drain.out \
-    "$sbatch_script" --fail-below 1 --drain results -t 0.01 -j 1 || status=$?
+    "$sbatch_script" --reference reference.json --drain --max-drain 2 results -t 0.01 -j 1 ||
+    status=$?
 cat drain.out
 [ "$status" -eq 1 ] || { echo "FAILED: the job ended with $status, expected 1"; exit 1; }
 job=$(sed -n 's|.*/job-\([0-9]*\)/.*|\1|p' drain.out | head -n 1)
-read -r slow fast < <(python3 - "results/job-$job/verdict.json" <<'PY'
+python3 - "results/job-$job/verdict.json" <<'PY'
 import json, sys
-machines = json.load(open(sys.argv[1]))["machines"]
-below = [m["node"] for m in machines if m["verdict"] == "below" and m["fails"]]
-passed = [m["node"] for m in machines if m["verdict"] == "pass" and not m["fails"]]
-assert len(below) == 1 and len(passed) == 1, machines
-print(below[0], passed[0])
+machines = {m["node"]: m for m in json.load(open(sys.argv[1]))["machines"]}
+assert machines["n2"]["verdict"] == "below" and machines["n2"]["reference"] == "reference", machines
+assert machines["n1"]["verdict"] == "pass", machines
 PY
-)
-echo "below: $slow, passed: $fast"
 last=$(tail -n 1 drain.out)
-[[ "$last" =~ ^"benchmark-nodes: FAILED: 2 of 3 nodes: $slow (below: ratio 0."[0-9]+" to the fleet median, threshold 1"[^\)]*"); n3 (no results file: exit status 1, see " ]] ||
-    { echo "FAILED: the last line does not name $slow and n3: $last"; exit 1; }
+[[ "$last" =~ ^"benchmark-nodes: FAILED: 2 of 3 nodes: n2 (below: ratio 0."[0-9]+" to its reference entry, threshold 0.1; ".*"); n3 (no results file: exit status 1, see " ]] ||
+    { echo "FAILED: the last line does not name n2 and n3: $last"; exit 1; }
 sinfo -N -o '%N %T %E' | tee sinfo.txt
-grep -Eq "^$slow drained morvanic-benchmark job $job: ratio 0\.[0-9]+ to the fleet median below 1$" sinfo.txt ||
-    { echo "FAILED: $slow is not drained with its reason"; exit 1; }
+grep -Eq "^n2 drained morvanic-benchmark job $job: ratio 0\.[0-9]+ to its reference entry below 0\.1$" sinfo.txt ||
+    { echo "FAILED: n2 is not drained with its reason"; exit 1; }
 grep -Eq "^n3 drained morvanic-benchmark job $job: no results file$" sinfo.txt ||
     { echo "FAILED: n3 is not drained with its reason"; exit 1; }
-grep -Eq "^$fast idle " sinfo.txt || { echo "FAILED: $fast is not idle"; exit 1; }
+grep -Eq "^n1 idle " sinfo.txt || { echo "FAILED: n1 is not idle"; exit 1; }
 # Resumed, as docs/fleet.md says, and back in service.
-scontrol update NodeName="$slow,n3" State=RESUME
+scontrol update NodeName=n2,n3 State=RESUME
 [ "$(sinfo -h -N -n n1,n2,n3 -t idle -o %N | sort -u | wc -l)" -eq 3 ] ||
     { sinfo -N; echo "FAILED: the nodes did not return to service"; exit 1; }
 

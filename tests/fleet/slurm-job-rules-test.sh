@@ -48,7 +48,7 @@ PY
 echo "== one job: the user's -j, a node that fails after writing its file, a node below its past"
 status=0
 MORVANIC_BENCHMARK=$work/planted.sh sbatch --nodes=3 --wait --output=job.out "$sbatch_script" \
-    --previous previous --fail-below-previous 0.9 --drain results -t 0.01 -j 3 || status=$?
+    --previous previous --fail-below-previous 0.9 --drain --max-drain 2 results -t 0.01 -j 3 || status=$?
 cat job.out
 [ "$status" -eq 1 ] || fail "the job ended with $status, expected 1"
 # Every file the job's runs wrote ran with the user's -j 3, not the job's -j of the node's

@@ -107,7 +107,8 @@ output=$(sed -n 's/^gathering job [0-9]*: //p' launcher.out)
     { echo "FAILED: the gathering job's output is not in a folder of the submission: $output"; exit 1; }
 cat "$output"
 [ "$status" -eq 1 ] || { echo "FAILED: the launcher ended with $status, expected 1"; exit 1; }
-[[ "$(tail -n 1 "$output")" == "benchmark-nodes: FAILED: 1 of 2 nodes: n1 (no results file: $work/per-node/job-$job is not a folder this user's job made; not judged)" ]] ||
+# n2, alone in the report, is too small to judge and named so, not passed.
+[[ "$(tail -n 1 "$output")" == "benchmark-nodes: FAILED: 1 of 2 nodes: n1 (no results file: $work/per-node/job-$job is not a folder this user's job made; not judged); too small to judge (a group of fewer than 3 without a --baseline or --reference entry): n2" ]] ||
     { echo "FAILED: the gathering job's last line"; exit 1; }
 [ "$(cat victim.txt)" = precious ] || { echo "FAILED: the node job wrote through the planted link"; exit 1; }
 nothing_drained "$output"
