@@ -31,7 +31,8 @@ struct fleet_settings {
     std::size_t unusable_files = 0;        // files given or found that were left out
     double fail_below_previous = 0.0;      // 0: no validation against the machine's past
     fleet_grouping grouping = fleet_grouping::model;
-    bool previous_given = false; // --previous: each machine against its own earlier result
+    bool previous_given = false;     // --previous: each machine against its own earlier result
+    double fail_below_history = 0.0; // 0: no validation against the machine's usual score
 };
 
 struct machine_standing {

@@ -192,6 +192,12 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
     if (verdict.verdict == verdict_kind::no_previous) {
         mark("no previous");
     }
+    if (verdict.verdict == verdict_kind::below_history) {
+        mark("below history");
+    }
+    if (verdict.verdict == verdict_kind::short_history) {
+        mark("short history");
+    }
     if (machine.outlier) {
         mark(machine.slow ? "slow outlier" : "fast outlier");
     }
@@ -218,8 +224,8 @@ void append_machines(std::string& out, const fleet_summary& summary) {
         heading.insert(heading.begin() + 6, {"Manual score", "min-max"});
     }
     if (previous) {
-        numeric.push_back(true);
-        heading.push_back("Previous");
+        numeric.insert(numeric.end(), {true, true, false});
+        heading.insert(heading.end(), {"Previous", "Usual", "Trend"});
     }
     numeric.push_back(false);
     heading.push_back("Marks");
@@ -239,7 +245,10 @@ void append_machines(std::string& out, const fleet_summary& summary) {
             row.insert(row.begin() + 6, {value_text(entry.manual.value), range_text(entry.manual)});
         }
         if (previous) {
-            row.push_back(previous_text(verdict_of(summary, machine)));
+            const machine_verdict& verdict = verdict_of(summary, machine);
+            row.push_back(previous_text(verdict));
+            row.push_back(verdict.history ? ratio_text(verdict.history->usual_ratio) : "");
+            row.push_back(verdict.history ? trend_in_words(*verdict.history) : "");
         }
         row.push_back(marks_of(summary, machine));
         table.add(row);
@@ -249,7 +258,11 @@ void append_machines(std::string& out, const fleet_summary& summary) {
     out += "Ratio: the " + std::string(measure_name(summary.settings.measure)) +
            " over the reference's.";
     if (previous) {
-        out += " Previous: over the machine's own earlier result.";
+        out += " Previous: over the machine's own earlier result. Usual: over the median of its "
+               "last " +
+               std::to_string(HISTORY_MOST_RESULTS) + " comparable earlier results (" +
+               std::to_string(HISTORY_LEAST_RESULTS) +
+               " at least). Trend: from its oldest comparable earlier result to this one.";
     }
     out += "\n";
 }

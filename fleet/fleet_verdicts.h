@@ -6,6 +6,7 @@
 // and the verdict file all read these verdicts.
 
 #include "fleet/fleet_entry.h"
+#include "fleet/fleet_history.h"
 
 #include <cstddef>
 #include <optional>
@@ -35,9 +36,12 @@ enum class verdict_kind {
     superseded,     // a newer file of the same machine counts
     unusable,       // the file cannot be read
     no_previous,    // --previous holds no earlier result of this machine
+    below_history,  // its ratio to its usual score is below --fail-below-history
+    short_history,  // --fail-below-history, but too few comparable earlier results to judge
 };
-constexpr int VERDICT_KIND_COUNT = 7;
-// "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous".
+constexpr int VERDICT_KIND_COUNT = 9;
+// "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous",
+// "below-history", "short-history".
 const char* verdict_name(verdict_kind kind);
 
 // What the reference of a machine is.
@@ -60,6 +64,7 @@ struct verdict_rules {
     fleet_grouping grouping = fleet_grouping::model;
     const fleet_entry* baseline = nullptr; // the reference of its own group; null: medians
     bool previous_given = false;           // --previous was given (perhaps with no usable file)
+    double fail_below_history = 0.0;       // 0: not given
 };
 
 // One reference: a group of machines of one kind, with the settings its scores were measured
@@ -95,6 +100,7 @@ struct machine_verdict {
     double group_median = 0.0; // of the measured scores of its group's comparable machines
     std::vector<settings_difference> differences; // from its group's settings
     std::optional<previous_standing> previous;
+    std::optional<machine_history> history; // with one earlier result or more
     const fleet_entry* superseded_by = nullptr;
     verdict_kind verdict = verdict_kind::pass;
     bool fails = false;               // makes the command fail
