@@ -6,6 +6,7 @@
 #include "app/fleet_report_command.h"
 #include "app/options.h"
 #include "fleet/fleet_history.h"
+#include "fleet/fleet_metrics.h"
 #include "fleet/fleet_statistics.h"
 #include "report_snapshots.h"
 #include "scratch_file.h"
@@ -174,6 +175,18 @@ TEST(FleetHistory, ADeclineOfThreePerCentAMonthIsCaughtByHistoryNotByThePrevious
               "2026-11-17), below 0.9");
     EXPECT_EQ(trend_in_words(history), "-31 % over 12 months (-3.0 % a month)");
     EXPECT_TRUE(decline.fails);
+    // For Prometheus: its ratio to its usual score and its change per month.
+    const std::string metrics = fleet_metrics_text(summary);
+    EXPECT_NE(metrics.find("morvanic_benchmark_fleet_usual_ratio{machine=\"decline\","
+                           "score=\"overall_result\"} 0.820"),
+              std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("morvanic_benchmark_fleet_change_per_month_ratio{machine=\"decline\","
+                           "score=\"overall_result\"} -0.030"),
+              std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("morvanic_benchmark_fleet_machines{verdict=\"below-history\"} 2"),
+              std::string::npos);
 
     // Young: two earlier results are too few for a usual score; it passes unjudged by it.
     const machine_verdict& young = verdict_of_node(summary, "young");
