@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 history_index::history_index(const std::vector<const fleet_entry*>& earlier) {
     for (const fleet_entry* entry : earlier) {
@@ -109,16 +110,25 @@ std::string percent_text(double fraction) {
 
 } // namespace
 
-std::string usual_in_words(double score, const machine_history& history) {
+std::string usual_in_words(double score, const machine_history& history, double threshold) {
     if (history.short_history) {
         return "short history: " + std::to_string(history.usual_count) + " comparable earlier " +
                (history.usual_count == 1 ? "result" : "results") + ", " +
                std::to_string(HISTORY_LEAST_RESULTS) + " needed for its usual score";
     }
-    return value_text(score) + " is " + ratio_text(history.usual_ratio) + " of its usual " +
-           value_text(history.usual) + " (median of " + std::to_string(history.usual_count) +
-           " earlier results, " + day_of(history.usual_oldest) + " to " +
-           day_of(history.usual_newest) + ")";
+    // Two decimals, more where two would round a ratio across the threshold it is judged by.
+    std::string ratio = ratio_text(history.usual_ratio);
+    for (int decimals = 3;
+         threshold > 0.0 && decimals <= 6 &&
+         (std::strtod(ratio.c_str(), nullptr) < threshold) != (history.usual_ratio < threshold);
+         ++decimals) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", decimals, history.usual_ratio);
+        ratio = text;
+    }
+    return value_text(score) + " is " + ratio + " of its usual " + value_text(history.usual) +
+           " (median of " + std::to_string(history.usual_count) + " earlier results, " +
+           day_of(history.usual_oldest) + " to " + day_of(history.usual_newest) + ")";
 }
 
 std::string trend_in_words(const machine_history& history) {

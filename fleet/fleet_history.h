@@ -71,8 +71,9 @@ enum class fleet_measure;
 machine_history history_of(const fleet_entry& entry, double score, const history_index& index,
                            fleet_measure measure);
 
-// "812 is 0.86 of its usual 945 (median of 6 earlier results, 2026-06-03 to 2026-11-04)".
-std::string usual_in_words(double score, const machine_history& history);
+// "812 is 0.86 of its usual 945 (median of 6 earlier results, 2026-06-03 to 2026-11-04)"; the
+// ratio with more decimals where two would round it across threshold (0: none).
+std::string usual_in_words(double score, const machine_history& history, double threshold = 0.0);
 
 // "-11 % over 6 months (-1.9 % a month)"; empty without a trend.
 std::string trend_in_words(const machine_history& history);

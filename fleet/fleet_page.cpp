@@ -1,6 +1,7 @@
 #include "fleet/fleet_page.h"
 
 #include "fleet/fleet_wording.h"
+#include "fleet/history_chart.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
 #include "report/markup_text.h"
@@ -800,6 +801,7 @@ std::string fleet_html_page(const fleet_summary& summary) {
     put(out, style_sheet);
     put(out, "</style>\n</head>\n<body>\n<h1>Morvanic fleet report</h1>\n");
     put_attention(out, summary);
+    put(out, fleet_history_html(summary));
     put_summary(out, summary);
     put_machine_chart(out, summary);
     put_kernel_chart(out, summary);

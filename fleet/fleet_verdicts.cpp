@@ -201,7 +201,7 @@ struct judging {
             short_history = history.short_history;
             below_history = !short_history && !(history.usual_ratio >= rules.fail_below_history);
             machine.reasons.push_back(
-                usual_in_words(machine.score, history) +
+                usual_in_words(machine.score, history, rules.fail_below_history) +
                 (below_history ? ", below " + threshold_words(rules.fail_below_history) : ""));
         }
         if (machine.outlier) {

@@ -245,6 +245,12 @@ TEST(FleetHistory, OnlyEarlierResultsOfTheSameMachineCountAndTheNewestTwelveMake
     EXPECT_EQ(usual_in_words(90.0, history),
               "90.0 is 0.90 of its usual 100.0 (median of 12 earlier results, 2025-12-17 to "
               "2026-11-17)");
+    // Just below the threshold, the ratio gets the decimals that show it is below.
+    machine_history just_below = history;
+    just_below.usual_ratio = 0.89984;
+    EXPECT_EQ(usual_in_words(90.0, just_below, 0.9).rfind("90.0 is 0.8998 of its usual 100.0", 0),
+              0u);
+    EXPECT_EQ(usual_in_words(90.0, just_below).rfind("90.0 is 0.90 of", 0), 0u);
     // A machine without a name has no history.
     fleet_entry unnamed = today;
     unnamed.label = unnamed.node = "";
