@@ -465,10 +465,11 @@ class document_skim {
     std::vector<std::pair<std::size_t, std::size_t>> spans_;
 };
 
-// The text with each span replaced by null; spans within another are left to it.
-std::string without_spans(std::string_view text,
-                          const std::vector<std::pair<std::size_t, std::size_t>>& spans) {
-    std::string shorter;
+// The text with each span replaced by null, into shorter; spans within another are left to it.
+void without_spans(std::string_view text,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                   std::string& shorter) {
+    shorter.clear();
     std::size_t from = 0;
     for (const auto& [begin, end] : spans) {
         if (begin < from) {
@@ -479,7 +480,6 @@ std::string without_spans(std::string_view text,
         from = end;
     }
     shorter.append(text.substr(from));
-    return shorter;
 }
 
 // A text from the file cut to a length that fits a line.
@@ -521,7 +521,9 @@ bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* 
         // parsed whole below, and refused in the parser's words.
         if (const auto spans = document_skim(text, left_out).spans()) {
             document_builder builder(left_out);
-            const std::string shorter = without_spans(text, *spans);
+            // One buffer for every file a thread reads, so that each does not cost a block.
+            static thread_local std::string shorter;
+            without_spans(text, *spans, shorter);
             bool parsed = false;
             try {
                 parsed = nlohmann::ordered_json::sax_parse(shorter, &builder);
