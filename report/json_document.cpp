@@ -143,6 +143,11 @@ class document_builder : public nlohmann::json_sax<nlohmann::ordered_json> {
         json* target = slot();
         if (target != nullptr) {
             *target = std::move(empty);
+            // Room for the keys of most objects of a results file at once, rather than a
+            // block for every doubling.
+            if (!in_array) {
+                target->get_ref<json::object_t&>().reserve(8);
+            }
         }
         levels_.push_back({in_array, target, {}, nullptr, 0});
         if (levels_.size() > static_cast<std::size_t>(DEEPEST_NESTING)) {
