@@ -142,6 +142,14 @@ void name_failed_machines(const fleet_summary& summary, std::FILE* err) {
                    settings.fail_below > 0.0 ? ";" : "", measure_name(settings.measure),
                    settings.fail_below_previous);
     }
+    if (settings.fail_below_history > 0.0) {
+        print_text(err, "%s their %s is below %g x their usual score",
+                   settings.fail_below > 0.0 || settings.reference != nullptr ||
+                           settings.fail_below_previous > 0.0
+                       ? ";"
+                       : "",
+                   measure_name(settings.measure), settings.fail_below_history);
+    }
     print_text(err, "%s\n",
                settings.fail_below > 0.0 || settings.fail_below_previous > 0.0 ||
                        settings.reference != nullptr
@@ -250,6 +258,7 @@ fleet_settings settings_of_request(const fleet_request& request, const fleet_ent
         request.fail_on_optimized ? fleet_measure::optimized : fleet_measure::overall;
     settings.fail_below = request.fail_below;
     settings.fail_below_previous = request.fail_below_previous;
+    settings.fail_below_history = request.fail_below_history;
     settings.grouping = grouping_named(request.group_by);
     settings.previous_given = !request.previous_inputs.empty();
     settings.baseline = baseline;
@@ -401,6 +410,7 @@ exit_status fleet_report_command(const command_line& line) {
     request.group_by = outcome.group_by;
     request.previous_inputs.assign(outcome.previous_inputs.begin(), outcome.previous_inputs.end());
     request.fail_below_previous = outcome.fail_below_previous;
+    request.fail_below_history = outcome.fail_below_history;
     request.verdict_file = outcome.verdict_file != nullptr ? outcome.verdict_file : "";
     request.metrics_file =
         outcome.params.metrics_file != nullptr ? outcome.params.metrics_file : "";

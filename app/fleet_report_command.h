@@ -21,6 +21,7 @@ struct fleet_request {
     std::string group_by = "model";  // model, partition or none: one reference per group
     std::vector<std::string> previous_inputs; // earlier results: each machine's own past
     double fail_below_previous = 0.0;         // 0: no validation against the machine's past
+    double fail_below_history = 0.0;          // 0: no validation against its usual score
     std::string verdict_file;                 // empty: no verdict file
     std::string metrics_file;                 // empty: no metrics for Prometheus
     std::string reference_file;               // --reference; empty: none
@@ -32,6 +33,8 @@ struct fleet_request {
 // is not comparable with its reference; writes the page and its text twin (and the verdict
 // file) together and prints the text to out. Returns the exit status: 0; 1 when a report file
 // cannot be written or a machine fails (below fail_below or without a ratio, below
-// fail_below_previous against its own earlier result, or, with either, not comparable; each
+// fail_below_previous against its own earlier result, below fail_below_history against the
+// median of its comparable earlier results, or, with fail_below or fail_below_previous, not
+// comparable; each
 // named on err); 2 when no file is usable or the baseline is not (one line on err).
 exit_status draw_fleet_report(const fleet_request& request, std::FILE* out, std::FILE* err);

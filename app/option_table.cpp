@@ -419,7 +419,8 @@ constexpr option_row table[] = {
      .only_with = "--report",
      .help = {.group = fleet_report,
               .values = "<dir|file>...",
-              .text = "earlier results files: each machine against its own newest earlier one",
+              .text = "earlier results files (a folder per month, say): each machine against "
+                      "its own past",
               .kind = value_kind::path}},
     {.name = "--fail-below-previous",
      .value_count = 1,
@@ -438,6 +439,25 @@ constexpr option_row table[] = {
      .help = {.group = fleet_report,
               .values = "<ratio>",
               .text = "exit 1 when a machine scores below ratio x its own earlier result",
+              .kind = value_kind::text}},
+    {.name = "--fail-below-history",
+     .value_count = 1,
+     .store = [](values v, parse_outcome& outcome) -> std::string {
+         char* end = nullptr;
+         const double ratio = std::strtod(v[0], &end);
+         if (end == v[0] || *end != '\0' || !std::isfinite(ratio) || ratio <= 0.0) {
+             return "option --fail-below-history needs a ratio above 0, such as 0.9, not " +
+                    quoted(v[0]);
+         }
+         outcome.fail_below_history = ratio;
+         return {};
+     },
+     // Its usual score is the median of its earlier results: without them there is none.
+     .only_with = "--previous",
+     .help = {.group = fleet_report,
+              .values = "<ratio>",
+              .text = "exit 1 when a machine scores below ratio x the median of its last 12 "
+                      "comparable earlier results",
               .kind = value_kind::text}},
     {.name = "--verdict",
      .value_count = 1,

@@ -56,6 +56,7 @@ struct parse_outcome {
     // --previous: earlier results files and directories, each machine's own past.
     std::vector<const char*> previous_inputs;
     double fail_below_previous = 0.0;           // --fail-below-previous; 0 when not given
+    double fail_below_history = 0.0;            // --fail-below-history; 0 when not given
     const char* verdict_file = nullptr;         // --verdict: the machines' verdicts as JSON
     const char* reference_file = nullptr;       // --reference: expected scores per group
     const char* write_reference_file = nullptr; // --write-reference: the groups' medians

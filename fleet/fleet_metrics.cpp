@@ -100,5 +100,23 @@ std::string fleet_metrics_text(const fleet_summary& summary) {
                 shift.median_ratio);
         }
     }
+    out.family("fleet_usual_ratio", "gauge",
+               "Each machine's score over its usual score, the median of its newest comparable "
+               "earlier results (12 at most, 3 at least).");
+    for (const machine_verdict* machine : machines) {
+        if (machine->history && std::isfinite(machine->history->usual_ratio)) {
+            out.sample({{"machine", machine->label}, {"score", measure}},
+                       machine->history->usual_ratio);
+        }
+    }
+    out.family("fleet_change_per_month_ratio", "gauge",
+               "Each machine's change per month from its oldest comparable earlier result to "
+               "this one, compounded (-0.03: 3 % lower each month).");
+    for (const machine_verdict* machine : machines) {
+        if (machine->history && std::isfinite(machine->history->change_per_month)) {
+            out.sample({{"machine", machine->label}, {"score", measure}},
+                       machine->history->change_per_month);
+        }
+    }
     return out.text();
 }

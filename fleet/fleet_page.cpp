@@ -2,6 +2,7 @@
 
 #include "fleet/fleet_shift.h"
 #include "fleet/fleet_wording.h"
+#include "fleet/history_chart.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
 #include "report/markup_text.h"
@@ -269,6 +270,11 @@ void put_summary(std::string& out, const fleet_summary& summary) {
                                     settings.fail_below_previous),
                      verdict_kind::fleet_shift);
         }
+    }
+    if (settings.fail_below_history > 0.0) {
+        put_rule(threshold_rule("Validation: a machine fails below %g x its usual %s",
+                                settings.fail_below_history),
+                 verdict_kind::below_history);
     }
     if ((settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) &&
         !machines_with_verdict(summary, verdict_kind::not_comparable).empty()) {
@@ -873,6 +879,7 @@ std::string fleet_html_page(const fleet_summary& summary) {
         put(out, "</p>\n");
     }
     put_attention(out, summary);
+    put(out, fleet_history_html(summary));
     put_summary(out, summary);
     put_machine_chart(out, summary);
     put_kernel_chart(out, summary);

@@ -177,13 +177,13 @@ namespace {
 // Reads one results file (its bytes through path, named as name); a file whose identity is
 // in names_read was read before and is refused.
 std::optional<fleet_entry> read_entry(const named_file& file, std::string* reason,
-                                      std::map<platform::file_identity, std::string>* names_read) {
+                                      std::map<platform::file_identity, std::string>* names_read,
+                                      std::string& text) {
     try {
         // Read as --compare reads: a regular file of bounded size, opened without waiting,
         // that is one whole JSON document. Files of other programs are refused, and the
         // parts the report does not use (every repetition in full, the fingerprints) are left
         // unread: a file reads as its median repetition.
-        std::string text;
         std::string problem;
         platform::file_identity identity;
         if (!platform::read_small_regular_file(file.path, RESULTS_FILE_SIZE_LIMIT, &text, &problem,
@@ -211,9 +211,10 @@ std::optional<fleet_entry> read_entry(const named_file& file, std::string* reaso
 } // namespace
 
 std::optional<fleet_entry> fleet_reader::read(const named_file& file, std::string* reason) {
-    return read_entry(file, reason, &names_read_);
+    return read_entry(file, reason, &names_read_, buffer_);
 }
 
 std::optional<fleet_entry> read_fleet_entry(const std::string& file_name, std::string* reason) {
-    return read_entry({file_name, file_name}, reason, nullptr);
+    std::string text;
+    return read_entry({file_name, file_name}, reason, nullptr, text);
 }

@@ -34,6 +34,9 @@ class fleet_reader {
 
   private:
     std::map<platform::file_identity, std::string> names_read_; // the first name of each file
+    // The bytes of the file being read, kept for the next: thousands of files are read one
+    // after the other, and one buffer spares the allocator a large block each time.
+    std::string buffer_;
 };
 
 // Reads one results file. On failure returns nothing and sets *reason to one line without the

@@ -200,6 +200,7 @@ fleet_summary summarize_fleet(const std::vector<fleet_entry>& entries,
     rules.measure = settings.measure;
     rules.fail_below = settings.fail_below;
     rules.fail_below_previous = settings.fail_below_previous;
+    rules.fail_below_history = settings.fail_below_history;
     rules.grouping = settings.grouping;
     rules.baseline = settings.baseline;
     rules.reference = settings.reference;

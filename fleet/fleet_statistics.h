@@ -33,6 +33,7 @@ struct fleet_settings {
     fleet_grouping grouping = fleet_grouping::model;
     bool previous_given = false; // --previous: each machine against its own earlier result
     const fleet_reference* reference = nullptr; // --reference; null without one
+    double fail_below_history = 0.0;            // 0: no validation against the usual score
 };
 
 struct machine_standing {

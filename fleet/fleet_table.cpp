@@ -196,6 +196,15 @@ void append_heading(std::string& out, const fleet_summary& summary) {
                       below == 1 ? "" : "s", shifted);
         out += line;
     }
+    if (settings.fail_below_history > 0.0) {
+        const std::size_t below =
+            machines_with_verdict(summary, verdict_kind::below_history).size();
+        std::snprintf(line, sizeof line,
+                      "Validation: fail below %g x the machine's usual %s: %zu machine%s below\n",
+                      settings.fail_below_history, measure_name(settings.measure), below,
+                      below == 1 ? "" : "s");
+        out += line;
+    }
     if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
         const std::size_t differing =
             machines_with_verdict(summary, verdict_kind::not_comparable).size();
@@ -254,6 +263,12 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
     if (verdict.verdict == verdict_kind::no_previous) {
         mark("no previous");
     }
+    if (verdict.verdict == verdict_kind::below_history) {
+        mark("below history");
+    }
+    if (verdict.verdict == verdict_kind::short_history) {
+        mark("short history");
+    }
     if (machine.outlier) {
         mark(machine.slow ? "slow outlier" : "fast outlier");
     }
@@ -280,8 +295,8 @@ void append_machines(std::string& out, const fleet_summary& summary) {
         heading.insert(heading.begin() + 6, {"Manual score", "min-max"});
     }
     if (previous) {
-        numeric.push_back(true);
-        heading.push_back("Previous");
+        numeric.insert(numeric.end(), {true, true, false});
+        heading.insert(heading.end(), {"Previous", "Usual", "Trend"});
     }
     numeric.push_back(false);
     heading.push_back("Marks");
@@ -301,7 +316,10 @@ void append_machines(std::string& out, const fleet_summary& summary) {
             row.insert(row.begin() + 6, {value_text(entry.manual.value), range_text(entry.manual)});
         }
         if (previous) {
-            row.push_back(previous_text(verdict_of(summary, machine)));
+            const machine_verdict& verdict = verdict_of(summary, machine);
+            row.push_back(previous_text(verdict));
+            row.push_back(verdict.history ? ratio_text(verdict.history->usual_ratio) : "");
+            row.push_back(verdict.history ? trend_in_words(*verdict.history) : "");
         }
         row.push_back(marks_of(summary, machine));
         table.add(row);
@@ -311,7 +329,11 @@ void append_machines(std::string& out, const fleet_summary& summary) {
     out += "Ratio: the " + std::string(measure_name(summary.settings.measure)) +
            " over the reference's.";
     if (previous) {
-        out += " Previous: over the machine's own earlier result.";
+        out += " Previous: over the machine's own earlier result. Usual: over the median of its "
+               "last " +
+               std::to_string(HISTORY_MOST_RESULTS) + " comparable earlier results (" +
+               std::to_string(HISTORY_LEAST_RESULTS) +
+               " at least). Trend: from its oldest comparable earlier result to this one.";
     }
     out += "\n";
 }

@@ -43,6 +43,52 @@ const char* measure_key(fleet_measure measure) {
     return "overall";
 }
 
+// The machine's earlier results, oldest first, each comparable or with why not; its usual
+// score and its trend (null without them).
+void put_history(json& out, const fleet_summary& summary, const machine_verdict& machine) {
+    if (!machine.history) {
+        const bool counts = machine.entry != nullptr && machine.verdict != verdict_kind::superseded;
+        out["history"] = counts && summary.settings.previous_given ? json::array() : json(nullptr);
+        out["usual"] = nullptr;
+        out["trend"] = nullptr;
+        return;
+    }
+    const machine_history& history = *machine.history;
+    json points = json::array();
+    for (const history_point& point : history.points) {
+        std::vector<std::string> why_not;
+        for (const settings_difference& difference : point.differences) {
+            why_not.push_back(difference_in_words(difference, "this run"));
+        }
+        points.push_back({{"file", point.entry->file_name},
+                          {"start_time", point.entry->start_time},
+                          {"score", number_or_null(point.score)},
+                          {"comparable", point.comparable},
+                          {"not_comparable_because", why_not}});
+    }
+    out["history"] = std::move(points);
+    if (history.short_history) {
+        out["usual"] = {{"score", nullptr}, {"ratio", nullptr}, {"results", history.usual_count},
+                        {"from", nullptr},  {"to", nullptr},    {"short_history", true}};
+    } else {
+        out["usual"] = {{"score", number_or_null(history.usual)},
+                        {"ratio", number_or_null(history.usual_ratio)},
+                        {"results", history.usual_count},
+                        {"from", history.usual_oldest->start_time},
+                        {"to", history.usual_newest->start_time},
+                        {"short_history", false}};
+    }
+    if (history.trend_from != nullptr) {
+        out["trend"] = {{"from", history.trend_from->start_time},
+                        {"change", number_or_null(history.change)},
+                        {"months", number_or_null(history.months)},
+                        {"change_per_month", number_or_null(history.change_per_month)},
+                        {"text", trend_in_words(history)}};
+    } else {
+        out["trend"] = nullptr;
+    }
+}
+
 json machine_json(const fleet_summary& summary, const machine_verdict& machine) {
     json out;
     const fleet_entry* entry = machine.entry;
@@ -75,6 +121,7 @@ json machine_json(const fleet_summary& summary, const machine_verdict& machine) 
     out["start_time"] = entry != nullptr ? text_or_null(entry->start_time) : json(nullptr);
     out["superseded_by"] =
         machine.superseded_by != nullptr ? json(machine.superseded_by->file_name) : json(nullptr);
+    put_history(out, summary, machine);
     return out;
 }
 
@@ -93,6 +140,8 @@ std::string fleet_verdict_json(const fleet_summary& summary, const std::string& 
         {"fail_on", measure_key(summary.settings.measure)},
         {"group_by", grouping_name(settings.grouping)},
         {"baseline", text_or_null(baseline_file)},
+        {"fail_below_history",
+         settings.fail_below_history > 0.0 ? json(settings.fail_below_history) : json(nullptr)},
     };
     document["failed"] = summary.verdicts.failed;
     json counts;

@@ -74,17 +74,34 @@ bool newer(const fleet_entry& a, const fleet_entry& b) {
     return a.file_name > b.file_name;
 }
 
-// Whether earlier started before entry; never for an entry without a start time.
-bool started_before(const fleet_entry& earlier, const fleet_entry& entry) {
-    const std::optional<std::int64_t> earlier_time = start_time_seconds(earlier.start_time);
-    const std::optional<std::int64_t> entry_time = start_time_seconds(entry.start_time);
-    return earlier_time && entry_time && *earlier_time < *entry_time;
-}
-
 const char* measure_words(fleet_measure measure) {
     return measure == fleet_measure::overall     ? "overall result"
            : measure == fleet_measure::optimized ? "optimized score"
                                                  : "Manual score";
+}
+
+// The settings as one text, equal for equal settings and different for different ones.
+std::string settings_key(const comparable_settings& settings) {
+    std::string key;
+    const auto add = [&key](const std::string& text) {
+        key += std::to_string(text.size()) + ':' + text;
+    };
+    add(settings.architecture);
+    add(settings.version);
+    add(settings.compiler);
+    for (const std::string& flags : settings.kernel_flags) {
+        add(flags);
+    }
+    add(settings.optimized_isa);
+    add(settings.profile_feedback ? "1" : "0");
+    add(std::to_string(static_cast<int>(settings.execution_mode)));
+    char time[32];
+    std::snprintf(time, sizeof time, "%a", settings.time_per_kernel); // exact, unlike %g
+    add(time);
+    add(std::to_string(settings.thread_count));
+    add(settings.job_threads);
+    add(std::to_string(settings.logical_processors));
+    return key;
 }
 
 // The settings most machines of the group ran; among equally many, those of the machine
@@ -94,13 +111,16 @@ comparable_settings usual_settings(const std::vector<const fleet_entry*>& member
     std::sort(ordered.begin(), ordered.end(), [](const fleet_entry* a, const fleet_entry* b) {
         return a->label != b->label ? a->label < b->label : a->file_name < b->file_name;
     });
+    // Counted once per kind of settings: a group of ten thousand machines is counted in one
+    // pass, not each machine against every other.
+    std::map<std::string, std::size_t> counts;
+    for (const fleet_entry* member : ordered) {
+        ++counts[settings_key(member->settings)];
+    }
     const comparable_settings* best = nullptr;
     std::size_t best_count = 0;
     for (const fleet_entry* candidate : ordered) {
-        const std::size_t count = static_cast<std::size_t>(
-            std::count_if(ordered.begin(), ordered.end(), [&](const fleet_entry* other) {
-                return other->settings == candidate->settings;
-            }));
+        const std::size_t count = counts[settings_key(candidate->settings)];
         if (count > best_count) {
             best = &candidate->settings;
             best_count = count;
@@ -114,29 +134,19 @@ struct judging {
     const std::vector<const fleet_entry*>& previous; // those with a score to compare with
     const verdict_rules& rules;
     fleet_verdicts& verdicts;
-    bool mixed = false; // of more than one architecture
+    bool mixed = false;           // of more than one architecture
+    const history_index& history; // the earlier results of every machine
 
-    // The newest earlier result of the machine in --previous: same identity, started before.
-    const fleet_entry* previous_of(const fleet_entry& entry) const {
-        const std::string identity = machine_identity(entry);
-        const fleet_entry* found = nullptr;
-        for (const fleet_entry* earlier : previous) {
-            if (identity.empty() || machine_identity(*earlier) != identity ||
-                !started_before(*earlier, entry) || earlier->file_name == entry.file_name) {
-                continue;
-            }
-            if (found == nullptr || newer(*earlier, *found)) {
-                found = earlier;
-            }
-        }
-        return found;
-    }
-
+    // Its earlier results in --previous (same identity, started before), and the newest of
+    // them as its earlier result.
     void judge_previous(machine_verdict& machine) const {
-        const fleet_entry* earlier = previous_of(*machine.entry);
-        if (earlier == nullptr) {
+        machine_history found =
+            history_of(*machine.entry, machine.score, history, verdicts.measure);
+        if (found.points.empty()) {
             return;
         }
+        const fleet_entry* earlier = found.points.back().entry;
+        machine.history = std::move(found);
         previous_standing standing;
         standing.entry = earlier;
         standing.score = measured_score(*earlier, verdicts.measure).value;
@@ -204,6 +214,26 @@ struct judging {
         } else if (rules.previous_given) {
             machine.reasons.push_back("no earlier result of this machine");
         }
+        const bool asked_history = rules.fail_below_history > 0.0;
+        bool below_history = false;
+        bool short_history = false;
+        if (machine.history && asked_history) {
+            const machine_history& history = *machine.history;
+            for (const history_point& point : history.points) {
+                if (!point.comparable && point.entry != machine.previous->entry) {
+                    machine.reasons.push_back(
+                        "its earlier result of " + point.entry->start_time.substr(0, 10) +
+                        " ran with other settings (" +
+                        difference_in_words(point.differences.front(), "that run") +
+                        "), left out of its history");
+                }
+            }
+            short_history = history.short_history;
+            below_history = !short_history && !(history.usual_ratio >= rules.fail_below_history);
+            machine.reasons.push_back(
+                usual_in_words(machine.score, history, rules.fail_below_history) +
+                (below_history ? ", below " + threshold_words(rules.fail_below_history) : ""));
+        }
         if (machine.outlier) {
             machine.reasons.push_back(std::string(machine.slow ? "a slow" : "a fast") +
                                       " outlier: " + value_text(machine.score) +
@@ -226,10 +256,15 @@ struct judging {
         } else if (below_previous) {
             machine.verdict = verdict_kind::below_previous;
             machine.fails = true;
+        } else if (below_history) {
+            machine.verdict = verdict_kind::below_history;
+            machine.fails = true;
         } else if (too_small) {
             machine.verdict = verdict_kind::too_small;
         } else if (rules.previous_given && !machine.previous) {
             machine.verdict = verdict_kind::no_previous;
+        } else if (short_history) {
+            machine.verdict = verdict_kind::short_history;
         } else {
             machine.verdict = verdict_kind::pass;
         }
@@ -343,8 +378,9 @@ std::string warning_kinds(const fleet_entry& entry) {
 
 const char* verdict_name(verdict_kind kind) {
     static const char* const names[VERDICT_KIND_COUNT] = {
-        "pass",     "below",       "below-previous", "not-comparable", "superseded",
-        "unusable", "no-previous", "fleet-shift",    "too-small"};
+        "pass",       "below",         "below-previous", "not-comparable",
+        "superseded", "unusable",      "no-previous",    "fleet-shift",
+        "too-small",  "below-history", "short-history"};
     return names[static_cast<int>(kind)];
 }
 
@@ -453,7 +489,8 @@ fleet_verdicts judge_fleet(const std::vector<fleet_entry>& entries,
         groups[name].push_back(verdicts.machines.size());
         verdicts.machines.push_back(std::move(machine));
     }
-    judging judge{entries, comparable_previous, rules, verdicts, mixed};
+    const history_index history(comparable_previous);
+    judging judge{entries, comparable_previous, rules, verdicts, mixed, history};
     for (const std::string& name : group_order) {
         judge.judge_group(name, groups[name]);
     }

@@ -6,6 +6,7 @@
 // and the verdict file all read these verdicts.
 
 #include "fleet/fleet_entry.h"
+#include "fleet/fleet_history.h"
 
 #include <cstddef>
 #include <optional>
@@ -38,10 +39,12 @@ enum class verdict_kind {
     fleet_shift,    // below its earlier result as most of its group is: a change of the fleet
     too_small,      // with --fail-below, its group has fewer than 3 comparable machines and no
                     // baseline or reference entry: its median is no reference
+    below_history,  // its ratio to its usual score is below --fail-below-history
+    short_history,  // --fail-below-history, but too few comparable earlier results to judge
 };
-constexpr int VERDICT_KIND_COUNT = 9;
+constexpr int VERDICT_KIND_COUNT = 11;
 // "pass", "below", "below-previous", "not-comparable", "superseded", "unusable", "no-previous",
-// "fleet-shift", "too-small".
+// "fleet-shift", "too-small", "below-history", "short-history".
 const char* verdict_name(verdict_kind kind);
 
 // What the reference of a machine is.
@@ -70,7 +73,8 @@ struct verdict_rules {
     fleet_grouping grouping = fleet_grouping::model;
     const fleet_entry* baseline = nullptr;      // the reference of its own group; null: medians
     const fleet_reference* reference = nullptr; // --reference: entries per group; null: none
-    bool previous_given = false; // --previous was given (perhaps with no usable file)
+    bool previous_given = false;     // --previous was given (perhaps with no usable file)
+    double fail_below_history = 0.0; // 0: not given
 };
 
 // One reference: a group of machines of one kind, with the settings its scores were measured
@@ -112,6 +116,7 @@ struct machine_verdict {
     double group_median = 0.0; // of the measured scores of its group's comparable machines
     std::vector<settings_difference> differences; // from its group's settings
     std::optional<previous_standing> previous;
+    std::optional<machine_history> history; // with one earlier result or more
     const fleet_entry* superseded_by = nullptr;
     verdict_kind verdict = verdict_kind::pass;
     bool fails = false;               // makes the command fail

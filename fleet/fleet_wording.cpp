@@ -56,7 +56,8 @@ std::string all_pass_line(const fleet_summary& summary) {
     const std::string count = std::to_string(machines);
     // "All 1 machines pass" reads as a slip: one machine is named as one.
     const std::string none_is = machines == 1 ? " it is not" : " none is";
-    if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0) {
+    if (settings.fail_below > 0.0 || settings.fail_below_previous > 0.0 ||
+        settings.fail_below_history > 0.0) {
         std::string rule;
         if (settings.fail_below > 0.0) {
             rule += none_is + " below " + ratio_text(settings.fail_below) + " x its reference,";
@@ -64,6 +65,10 @@ std::string all_pass_line(const fleet_summary& summary) {
         if (settings.fail_below_previous > 0.0) {
             rule += none_is + " below " + ratio_text(settings.fail_below_previous) +
                     " x its earlier result,";
+        }
+        if (settings.fail_below_history > 0.0) {
+            rule += none_is + " below " + ratio_text(settings.fail_below_history) +
+                    " x its usual score,";
         }
         return (machines == 1 ? std::string("The one machine passes:")
                               : "All " + count + " machines pass:") +
@@ -253,7 +258,13 @@ std::vector<std::string> condition_notes(const fleet_summary& summary, const fle
 
 std::vector<std::string> machine_reasons(const fleet_summary& summary,
                                          const machine_standing& machine) {
-    std::vector<std::string> reasons = verdict_of(summary, machine).reasons;
+    const machine_verdict& verdict = verdict_of(summary, machine);
+    std::vector<std::string> reasons = verdict.reasons;
+    if (verdict.history) {
+        if (std::string trend = trend_in_words(*verdict.history); !trend.empty()) {
+            reasons.push_back("trend " + std::move(trend));
+        }
+    }
     for (std::string& note : condition_notes(summary, *machine.entry, false)) {
         reasons.push_back(std::move(note));
     }

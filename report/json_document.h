@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Parses text as one JSON document and nothing else (white space may follow it). On failure
 // returns false and sets *problem to one line: "not a JSON document", "a NUL byte at offset
@@ -15,6 +16,12 @@
 // memory: no document of this program nests more than a few levels).
 bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* document,
                                std::string* problem);
+// The same, leaving out of the document the values at the given keys (each a path of object
+// keys from the top, e.g. {"run", "verification", "fingerprints"}): they are parsed, so that
+// the text must still be one whole document, but not kept.
+bool parse_whole_json_document(const std::string& text, nlohmann::ordered_json* document,
+                               std::string* problem,
+                               const std::vector<std::vector<std::string>>& left_out);
 
 // The value as a whole number when it is one from lowest to highest; nothing for any other
 // value, a whole number beyond 64 bits included (never cut to fit).

@@ -744,7 +744,13 @@ const record_writer results_file_writer{output_mode::binary, write_results_json}
 std::optional<results_file_content>
 parse_results_file(const std::string& text, const results_reading& how, std::string* error) {
     json document;
-    if (!parse_whole_json_document(text, &document, error)) {
+    // Read as its median repetition, a file's every repetition and its fingerprints are not
+    // kept: they are most of its bytes.
+    static const std::vector<std::vector<std::string>> unread_by_median = {
+        {"repetitions"}, {"run", "verification", "fingerprints"}};
+    if (!parse_whole_json_document(text, &document, error,
+                                   how.median_only ? unread_by_median
+                                                   : std::vector<std::vector<std::string>>{})) {
         return std::nullopt;
     }
     return results_content_of(document, how, error);

@@ -58,7 +58,7 @@ cases=(
     "morvanic-benchmark --isa |$isa_levels"
     "morvanic-benchmark --report r --group-by |model none partition "
     "morvanic-benchmark --report r --fail-on |optimized overall "
-    "morvanic-benchmark --report run-a.json --fail-b|--fail-below --fail-below-previous "
+    "morvanic-benchmark --report run-a.json --fail-b|--fail-below --fail-below-history --fail-below-previous "
     "morvanic-benchmark -o run|run-a.json run-b.json "
     "morvanic-benchmark --export-json r|reports results run-a.json run-b.json "
     "morvanic-benchmark --results-dir r|reports results "

@@ -367,11 +367,12 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
     EXPECT_EQ(document["program"]["name"], "morvanic-benchmark");
     EXPECT_EQ(document["settings"], nlohmann::json::parse(R"({"fail_below": 0.8,
         "fail_below_previous": null, "fail_on": "overall", "group_by": "model",
-        "baseline": null})"));
+        "baseline": null, "fail_below_history": null})"));
     EXPECT_EQ(document["failed"], true);
     EXPECT_EQ(document["counts"], nlohmann::json::parse(R"({"machines": 5, "pass": 2,
         "below": 1, "below-previous": 0, "not-comparable": 0, "superseded": 1, "unusable": 1,
-        "no-previous": 0, "fleet-shift": 0, "too-small": 0})"));
+        "no-previous": 0, "fleet-shift": 0, "too-small": 0, "below-history": 0,
+        "short-history": 0})"));
     const nlohmann::json& machines = document["machines"];
     ASSERT_EQ(machines.size(), 5u);
     // The machines that count worst first, as the report shows them, then the superseded and
@@ -397,7 +398,7 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
     for (const nlohmann::json& machine : machines) {
         for (const char* key :
              {"label", "node", "host", "file", "group", "reference", "score", "reference_score",
-              "ratio", "previous", "verdict", "fails", "reasons"}) {
+              "ratio", "previous", "verdict", "fails", "reasons", "history", "usual", "trend"}) {
             EXPECT_TRUE(machine.contains(key)) << key;
         }
     }

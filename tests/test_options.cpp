@@ -350,6 +350,7 @@ std::map<std::string, std::string> fields_of(const parse_outcome& outcome) {
         {"group_by", text(outcome.group_by)},
         {"previous_inputs", previous},
         {"fail_below_previous", std::to_string(outcome.fail_below_previous)},
+        {"fail_below_history", std::to_string(outcome.fail_below_history)},
         {"verdict_file", text(outcome.verdict_file)},
         {"reference_file", text(outcome.reference_file)},
         {"write_reference_file", text(outcome.write_reference_file)},
@@ -392,6 +393,7 @@ TEST(Options, EveryRowParsesAndSetsOnlyItsOwnFields) {
         {"--group-by", {"partition"}, {"group_by"}},
         {"--previous", {"old", "older.json"}, {"previous_inputs"}},
         {"--fail-below-previous", {"0.9"}, {"fail_below_previous"}},
+        {"--fail-below-history", {"0.9"}, {"fail_below_history"}},
         {"--verdict", {"v.json"}, {"verdict_file"}},
         {"--reference", {"r.json"}, {"reference_file"}},
         {"--write-reference", {"r.json"}, {"write_reference_file"}},
@@ -474,7 +476,8 @@ TEST(Options, RangeMessagesNameTheLimitsTheChecksUse) {
     // Without earlier results it would pass every machine unjudged.
     for (auto arguments : {std::vector<const char*>{"--fail-below-previous", "0.9"},
                            {"--report", "a.json", "--fail-below-previous", "0.9"}}) {
-        EXPECT_EQ(error_for(arguments), "option --fail-below-previous needs --previous");
+        EXPECT_EQ(error_for(arguments),
+                  "options --fail-below-previous and --fail-below-history need --previous");
     }
     EXPECT_EQ(error_for({"-t"}), "option -t needs a value");
 }

@@ -526,3 +526,75 @@ TEST(ResultsFile, WholeNumbersBeyondSixtyFourBitsAreRefusedNotWrapped) {
     EXPECT_EQ(error, "key \"run.scheduler.job_id\" is 18446744073709551615, outside -2147483648 "
                      "to 2147483647");
 }
+
+// The fleet report reads a file without its repetitions and fingerprints: the text must still
+// be one whole document, and every text is taken or refused in the same words as when it is
+// read whole.
+TEST(ResultsFile, ValuesLeftOutAreStillCheckedAndRefusedInTheParsersWords) {
+    const std::vector<std::vector<std::string>> left_out = {
+        {"repetitions"}, {"run", "verification", "fingerprints"}};
+    const std::string good = R"({"run": {"verification": {"verdict": "passed",
+        "fingerprints": {"optimized": ["0a", "\u00e9\ud83d\ude00"]}}, "x": [1, -0.5e-3]},
+        "repetitions": [{"a": [true, false, null, "é😀"]}, {"b": {}}], "kept": [[], {}, 10]})";
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string texts[] = {
+        good,
+        replaced("[true, false, null", "[true, false, null,]"),
+        replaced("[true, false, null", "[tru, false, null"),
+        replaced("[true, false, null", "[true false, null"),
+        replaced("\"0a\"", "\"0a\x01\""),
+        replaced("\"0a\"", "\"0a\\x\""),
+        replaced("\"0a\"", "\"\\ud83d\""),
+        replaced("\"0a\"", "\"\\ude00\""),
+        replaced("\"0a\"", "\"\\u12G4\""),
+        replaced("\"0a\"", "\"\xC0\xAF\""),         // an overlong form
+        replaced("\"0a\"", "\"\xED\xA0\x80\""),     // a surrogate in UTF-8
+        replaced("\"0a\"", "\"\xF4\x90\x80\x80\""), // beyond U+10FFFF
+        replaced("\"0a\"", "\"\xE2\x82\""),         // cut short
+        replaced("-0.5e-3", "1e400"),
+        replaced("[1, -0.5e-3]", "[1, 01]"),
+        replaced("[1, -0.5e-3]", "[1, 1.]"),
+        replaced("[1, -0.5e-3]", "[1, -]"),
+        replaced("[1, -0.5e-3]", "[1, 1e5, 1E+2, -0, 1e-400]"),
+        replaced("{\"b\": {}}", "{\"b\": 1e999}"),
+        replaced("{\"b\": {}}", "{\"b\": " + std::string(400, '9') + "}"),
+        replaced("{\"b\": {}}", std::string(70, '[') + std::string(70, ']')),
+        replaced("{\"b\": {}}", std::string(60, '[') + std::string(60, ']')),
+        replaced("\"repetitions\"", "\"repetition\\u0073\""), // the same key, escaped: kept
+        good + " x",
+        good + " \n",
+        "\xEF\xBB\xBF" + good, // a byte order mark
+        "",
+        "  ",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        nlohmann::ordered_json whole;
+        nlohmann::ordered_json without;
+        std::string whole_problem;
+        std::string without_problem;
+        const bool whole_read = parse_whole_json_document(text, &whole, &whole_problem);
+        const bool read = parse_whole_json_document(text, &without, &without_problem, left_out);
+        EXPECT_EQ(read, whole_read);
+        EXPECT_EQ(without_problem, whole_problem);
+        if (read && whole_read) {
+            whole.erase("repetitions");
+            if (whole.contains("run") && whole["run"].contains("verification")) {
+                whole["run"]["verification"].erase("fingerprints");
+            }
+            EXPECT_EQ(without, whole);
+        }
+    }
+    // The document without them.
+    nlohmann::ordered_json document;
+    std::string problem;
+    ASSERT_TRUE(parse_whole_json_document(good, &document, &problem, left_out));
+    EXPECT_FALSE(document.contains("repetitions"));
+    EXPECT_EQ(document["run"]["verification"], nlohmann::ordered_json({{"verdict", "passed"}}));
+    EXPECT_EQ(document["kept"].dump(), "[[],{},10]");
+}

@@ -3,13 +3,14 @@
 # file in one directory that all nodes share, then the fleet report and its verdict:
 #
 #   sbatch --nodes=16 --wait scripts/fleet/benchmark-nodes.sbatch \
-#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file> | --reference <file>]
-#       [--previous <dir|file>]
+#       [--fail-below <r>] [--fail-below-previous <r>] [--fail-below-history <r>]
+#       [--baseline <file> | --reference <file>] [--previous <dir|file>]...
 #       [--drain [--max-drain <count|percent%>]] <results directory> [program options]
 #
 # e.g. "--fail-below 0.8 --drain results/ -t 0.2 --mode full" (-t alone is Manual mode,
 # which has no scores). The options before the
-# directory are the fleet report's (see docs/fleet.md); --previous may be given more than once.
+# directory are the fleet report's (see docs/fleet.md); --previous may be given more than once
+# (a folder per month: --fail-below-history judges each node against the median of its last 12).
 # Each node runs the program once with -j set to the processors Slurm gave the job there,
 # --no-progress, --label <node> and --results-dir <directory>; options after the directory
 # come later and so take precedence (-j too). When Slurm knows the job's time limit, each run
@@ -52,8 +53,9 @@ say() { echo "benchmark-nodes: $*"; }
 refuse() {
     say "$*" >&2
     say "usage: sbatch --nodes=<n> [--wait] benchmark-nodes.sbatch [--fail-below <r>]" \
-        "[--fail-below-previous <r>] [--baseline <file> | --reference <file>] [--previous <dir|file>]" \
-        "[--drain] [--max-drain <count|percent%>] <results directory> [program options]" >&2
+        "[--fail-below-previous <r>] [--fail-below-history <r>] [--baseline <file> | --reference <file>]" \
+        "[--previous <dir|file>]... [--drain] [--max-drain <count|percent%>] <results directory>" \
+        "[program options]" >&2
     exit 2
 }
 
@@ -65,7 +67,7 @@ mode=all
 gather=
 while [ $# -gt 0 ]; do
     case "$1" in
-    --fail-below | --fail-below-previous)
+    --fail-below | --fail-below-previous | --fail-below-history)
         [ $# -ge 2 ] || refuse "$1 needs a ratio"
         [[ "$2" =~ ^[0-9]*\.?[0-9]+$ && "$2" =~ [1-9] ]] || refuse "$1: \"$2\" is not a number above 0"
         report_options+=("$1" "$2")
@@ -100,8 +102,10 @@ while [ $# -gt 0 ]; do
 done
 [ $# -ge 1 ] && [ -n "$1" ] || refuse "no results directory"
 # Without earlier results it would pass every machine unjudged.
-[[ " ${report_options[*]} " != *" --fail-below-previous "* || ${#previous[@]} -gt 0 ]] ||
-    refuse "--fail-below-previous needs --previous"
+for needs_previous in --fail-below-previous --fail-below-history; do
+    [[ " ${report_options[*]} " != *" $needs_previous "* || ${#previous[@]} -gt 0 ]] ||
+        refuse "$needs_previous needs --previous"
+done
 [ ${#previous[@]} -eq 0 ] || report_options+=(--previous "${previous[@]}")
 if [ -z "${SLURM_JOB_ID:-}" ]; then
     say "run me through sbatch (no SLURM_JOB_ID in the environment)" >&2
@@ -325,6 +329,9 @@ for machine in machines:
     previous = machine.get("previous") or {}
     if verdict in ("below-previous", "fleet-shift"):
         ratio, threshold, reference = previous.get("ratio"), settings.get("fail_below_previous"), "its previous result"
+    elif verdict == "below-history":
+        usual = machine.get("usual") or {}
+        ratio, threshold, reference = usual.get("ratio"), settings.get("fail_below_history"), "its usual score"
     else:
         # Its own threshold where the verdict file gives one (a reference entry's tolerance).
         ratio, threshold = machine.get("ratio"), machine.get("threshold", settings.get("fail_below"))
@@ -376,7 +383,7 @@ for node in "${nodes[@]}"; do
     [ "$fails" = 1 ] || continue
     failing+=("$node ($kind: ratio $ratio to $reference, threshold $threshold${reasons:+; $reasons})")
     case "$kind" in
-    below | below-previous) drain_reason[$node]="ratio $ratio to $reference below $threshold" ;;
+    below | below-previous | below-history) drain_reason[$node]="ratio $ratio to $reference below $threshold" ;;
     esac
 done
 # A fleet where no node delivered points at the command, not at the nodes.

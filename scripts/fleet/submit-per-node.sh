@@ -5,8 +5,9 @@
 # and verdict of them all, as benchmark-nodes.sbatch does for one allocation:
 #
 #   submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>]
-#       [--fail-below <r>] [--fail-below-previous <r>] [--baseline <file> | --reference <file>]
-#       [--previous <dir|file>] [--drain [--max-drain <count|percent%>]] <results directory>
+#       [--fail-below <r>] [--fail-below-previous <r>] [--fail-below-history <r>]
+#       [--baseline <file> | --reference <file>] [--previous <dir|file>]...
+#       [--drain [--max-drain <count|percent%>]] <results directory>
 #       [program options]
 #
 # Without --partition or --nodelist: the nodes of the default partition. Nodes that are down,
@@ -27,8 +28,9 @@ say() { echo "submit-per-node: $*" >&2; }
 refuse() {
     say "$*"
     say "usage: submit-per-node.sh [--wait] [--partition <p> | --nodelist <list>] [--fail-below <r>]" \
-        "[--fail-below-previous <r>] [--baseline <file>] [--previous <dir|file>] [--drain]" \
-        "[--max-drain <count|percent%>] <results directory> [program options]"
+        "[--fail-below-previous <r>] [--fail-below-history <r>] [--baseline <file>]" \
+        "[--previous <dir|file>]... [--drain] [--max-drain <count|percent%>]" \
+        "<results directory> [program options]"
     exit 2
 }
 
@@ -46,7 +48,7 @@ while [ $# -gt 0 ]; do
         ;;
     # Checked now, not hours later when the gathering job starts; the gathering job may start
     # elsewhere, so paths are made absolute.
-    --fail-below | --fail-below-previous)
+    --fail-below | --fail-below-previous | --fail-below-history)
         [ $# -ge 2 ] || refuse "$1 needs a ratio"
         [[ "$2" =~ ^[0-9]*\.?[0-9]+$ && "$2" =~ [1-9] ]] || refuse "$1: \"$2\" is not a number above 0"
         judge_options+=("$1" "$2")
@@ -75,8 +77,10 @@ while [ $# -gt 0 ]; do
 done
 [ $# -ge 1 ] && [ -n "$1" ] || refuse "no results directory"
 # Without earlier results it would pass every machine unjudged.
-[[ " ${judge_options[*]} " != *" --fail-below-previous "* || " ${judge_options[*]} " == *" --previous "* ]] ||
-    refuse "--fail-below-previous needs --previous"
+for needs_previous in --fail-below-previous --fail-below-history; do
+    [[ " ${judge_options[*]} " != *" $needs_previous "* || " ${judge_options[*]} " == *" --previous "* ]] ||
+        refuse "$needs_previous needs --previous"
+done
 [ -z "$partition" ] || [ -z "$nodelist" ] || refuse "give --partition or --nodelist, not both"
 for tool in sbatch sinfo scontrol; do
     command -v "$tool" >/dev/null || { say "$tool is not installed"; exit 2; }

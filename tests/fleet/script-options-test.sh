@@ -15,6 +15,8 @@ cases=(
     "--fail-below|--fail-below x results"
     "--fail-below-previous|--fail-below-previous 0.0 results"
     "--fail-below-previous needs --previous|--fail-below-previous 0.9 results"
+    "--fail-below-history|--fail-below-history 0 results"
+    "--fail-below-history needs --previous|--fail-below-history 0.9 results"
     "--baseline|--baseline missing.json results"
     "--reference|--reference missing.json results"
     "--max-drain|--drain --max-drain 101% results"
