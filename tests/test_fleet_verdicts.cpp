@@ -536,6 +536,52 @@ TEST(FleetVerdicts, TheSummaryCountsEachRuleOnItsOwnLine) {
               std::string::npos);
 }
 
+// Both checks against the past together: the fleet shift is found against the earlier result
+// only. A machine below both its earlier result and its usual score is judged by the earlier
+// result first (so it moved with the fleet); one that fell a month before its group is below
+// its usual score alone, and stays below-history, failing and counted on its own line.
+TEST(FleetVerdicts, AFleetShiftSparesOnlyMachinesBelowTheirEarlierResult) {
+    std::vector<fleet_entry> entries, previous;
+    for (const double score : {62.0, 60.0, 64.0, 65.0}) {
+        std::string name = "a";
+        name += std::to_string(entries.size() + 1);
+        entries.push_back(node(name, score, "2026-12-17T10:00:00Z"));
+        previous.push_back(node(name, 100.0, "2026-09-17T10:00:00Z"));
+        previous.push_back(node(name, 100.0, "2026-10-17T10:00:00Z"));
+        previous.push_back(node(name, entries.size() == 4 ? 66.0 : 100.0, "2026-11-17T10:00:00Z"));
+    }
+    fleet_settings settings;
+    settings.previous_given = true;
+    settings.fail_below_previous = 0.9;
+    settings.fail_below_history = 0.9;
+    const fleet_summary summary = summarize_fleet(entries, settings, {}, previous);
+    std::vector<std::string> verdicts;
+    for (const fleet_entry& entry : entries) {
+        verdicts.push_back(verdict_name(verdict_named(summary, entry.file_name).verdict));
+    }
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"fleet-shift", "fleet-shift", "fleet-shift",
+                                                  "below-history"}));
+    ASSERT_EQ(summary.verdicts.shifts.size(), 1u);
+    EXPECT_EQ(summary.verdicts.shifts[0].moved, 3u);
+    EXPECT_TRUE(verdict_named(summary, entries[3].file_name).fails);
+    EXPECT_TRUE(summary.verdicts.failed);
+    const std::string table = fleet_text_table(summary);
+    EXPECT_NE(table.find("Validation: fail below 0.9 x the machine's own earlier overall result: "
+                         "0 machines below, 3 more moved with a fleet shift\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("Validation: fail below 0.9 x the machine's usual overall result: 1 "
+                         "machine below\n"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(fleet_html_page(summary).find(
+                  "a machine fails below 0.9 x its usual overall result: 1 fails (a4)."),
+              std::string::npos);
+    const nlohmann::json document = nlohmann::json::parse(fleet_verdict_json(summary, ""));
+    EXPECT_EQ(document["counts"]["fleet-shift"], 3);
+    EXPECT_EQ(document["counts"]["below-history"], 1);
+}
+
 // What an operator trips on: a processor name padded with spaces is one group with the name
 // trimmed; a long group name cut in the attention table keeps the architecture a fleet of two
 // adds; a fleet of one machine is not "All 1 machines".
