@@ -320,13 +320,15 @@ TEST_F(HostileFleetInput, AFileWithAForgedStartTimeNeverSupersedesTheMachinesRea
     request.fail_below = 0.9;
     const outcome result = draw(request);
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find(left_out(path_of("in/n2-copy.json"),
-                                       "run.start_time \"zzzz\" is not a UTC time as this "
+    // As the program names the files it found in a folder: with the system's separator.
+    const std::string copy = (directory / "in" / "n2-copy.json").string();
+    const std::string real = (directory / "in" / "n2.json").string();
+    EXPECT_NE(
+        result.err.find(left_out(copy, "run.start_time \"zzzz\" is not a UTC time as this "
                                        "program writes it, such as \"2026-12-18T05:33:37Z\"")),
-              std::string::npos)
+        std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("fails: n2 \"" + path_of("in/n2.json") + "\" ratio 0.29"),
-              std::string::npos)
+    EXPECT_NE(result.err.find("fails: n2 \"" + real + "\" ratio 0.29"), std::string::npos)
         << result.err;
 }
 
