@@ -2,6 +2,7 @@
 // the families of a run and of the fleet report, and the real program writing both.
 
 #include "benchmark/run_record.h"
+#include "platform/processor_features.h"
 #include "records/suite_shape.h"
 #include "records/warning_kinds.h"
 #include "report/metrics_file.h"
@@ -225,7 +226,7 @@ TEST(RunMetrics, HoldTheMedianRepetitionsFiguresInBaseUnits) {
     ASSERT_EQ(kernels.size(), 2u * KERNEL_COUNT);
     EXPECT_EQ(kernels[6].labels.at("kernel"), "7");
     EXPECT_EQ(kernels[6].labels.at("kernel_name"), kernel_names[6]);
-    EXPECT_EQ(kernels[6].labels.at("instruction_set"), "x86-64");
+    EXPECT_EQ(kernels[6].labels.at("instruction_set"), platform::isa_level_name(0)); // the baseline
     EXPECT_EQ(kernels[6].value, "7e+08");
     EXPECT_EQ(kernels[KERNEL_COUNT + 11].labels.at("instruction_set"), "x86-64-v3");
     EXPECT_EQ(kernels[KERNEL_COUNT + 11].value, "NaN");
