@@ -10,6 +10,7 @@
 #include "fleet/fleet_statistics.h"
 #include "report_snapshots.h"
 #include "scratch_file.h"
+#include "tests/fleet_nodes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,26 +29,7 @@ namespace {
 
 const std::filesystem::path fleet_data = std::filesystem::path(MORVANIC_REFERENCE_DATA_DIR);
 
-// A node of the usual fleet: Full plan, 2 threads on 2 logical processors, version 3.0.0.
-fleet_entry node(const std::string& name, double overall, const std::string& start) {
-    fleet_entry entry;
-    entry.label = entry.node = name;
-    entry.file_name = name + "-" + start + ".json";
-    entry.start_time = start;
-    entry.processor = "Model A";
-    entry.overall.value = overall;
-    entry.optimized.value = 3.0 * overall;
-    entry.manual.value = NAN;
-    entry.settings.architecture = "x86-64";
-    entry.settings.version = "3.0.0";
-    entry.settings.optimized_isa = "x86-64-v3";
-    entry.settings.execution_mode = MODE_FULL;
-    entry.settings.time_per_kernel = 0.5;
-    entry.settings.thread_count = 2;
-    entry.settings.job_threads = "Single core 1, Multi core 2";
-    entry.settings.logical_processors = 2;
-    return entry;
-}
+using fleet_nodes::node;
 
 // The 17th of the month, months before December 2026.
 std::string month_before(int months) {
