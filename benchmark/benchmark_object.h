@@ -30,8 +30,10 @@ struct run_environment {
         &suite_optimized::instance,   // VARIANT_OPTIMIZED, the baseline level until chosen
     };
     thread_starter start_thread = platform::start_thread;
-    // Seconds of a fixed piece of work, measured before and after every job.
+    // Seconds of two fixed pieces of work (a dependent chain, independent lanes), measured
+    // before and after every job.
     double (*speed_probe)() = measure_speed_probe;
+    double (*throughput_probe)() = measure_throughput_probe;
     // What a job's share of the processors is measured with: the calling thread's processor
     // seconds, a wall clock in seconds, the machine's processor seconds stolen by a
     // hypervisor (negative where unknown) and the logical processors.
@@ -48,9 +50,13 @@ struct benchmark_job {
     double time_per_kernel;        // seconds, handed to every thread
     double probe_before;           // speed probe seconds just before and just after the job
     double probe_after;
+    double throughput_before; // throughput probe seconds just before and just after the job
+    double throughput_after;
     job_processor_time processor_time; // how much of the processors the job had
     // Kernels (bit k - 1 for kernel k) that a thread of the job could not time cleanly.
     std::uint32_t unclean_kernels;
+    // Each pass's own 24 rates, summed over the threads; the job's rates are their mean.
+    double pass_rates[PASS_COUNT][KERNEL_COUNT];
 };
 
 struct benchmark {

@@ -11,7 +11,7 @@ void append_job(benchmark* object, job_type type, build_variant variant, int thr
         return;
     }
     object->jobs[object->job_count] =
-        benchmark_job{type, variant, threads, seconds, 0.0, 0.0, {}, 0};
+        benchmark_job{type, variant, threads, seconds, 0.0, 0.0, 0.0, 0.0, {}, 0, {}};
     ++object->job_count;
 }
 

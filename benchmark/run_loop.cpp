@@ -105,6 +105,9 @@ benchmark_status run_job(benchmark* object, benchmark_job& job) {
     for (const auto& context : contexts) {
         for (int k = 0; k < KERNEL_COUNT; ++k) {
             block.rates[k] += context->result.rates[k];
+            for (int pass = 0; pass < PASS_COUNT; ++pass) {
+                job.pass_rates[pass][k] += context->pass_rates[pass][k];
+            }
         }
         job.unclean_kernels |= context->unclean_kernels;
     }
@@ -192,20 +195,25 @@ benchmark_status benchmark_run(benchmark* object) {
 
 benchmark_status benchmark_run_jobs(benchmark* object) {
     // One probe between two jobs serves as the after of the one and the before of the next.
-    double last_probe =
-        object->next_job < object->job_count ? object->environment.speed_probe() : 0.0;
+    const run_environment& environment = object->environment;
+    const bool any_job = object->next_job < object->job_count;
+    double last_probe = any_job ? environment.speed_probe() : 0.0;
+    double last_throughput = any_job ? environment.throughput_probe() : 0.0;
     while (object->next_job < object->job_count) {
         if (deadline_passed(*object)) {
             return STATUS_TIME_LIMIT;
         }
         benchmark_job& job = object->jobs[object->next_job];
         job.probe_before = last_probe;
+        job.throughput_before = last_throughput;
         const benchmark_status status = run_job(object, job);
         if (status != STATUS_OK) {
             return status; // the failed job stays at next_job; later jobs do not run
         }
-        last_probe = object->environment.speed_probe();
+        last_probe = environment.speed_probe();
+        last_throughput = environment.throughput_probe();
         job.probe_after = last_probe;
+        job.throughput_after = last_throughput;
         ++object->next_job;
     }
     return STATUS_OK;

@@ -6,7 +6,9 @@
 #include "platform/processor_features.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -43,10 +45,14 @@ repetition_record repetition_of(const benchmark* object) {
     std::copy(std::begin(results.variants), std::end(results.variants), repetition.variants);
     for (int i = 0; i < object->job_count; ++i) {
         const benchmark_job& job = object->jobs[i];
-        repetition.jobs.push_back(
+        job_record& filed = repetition.jobs.emplace_back(
             job_record{job.job_type, job.build_variant, job.thread_count, job.time_per_kernel,
                        repetition.variants[job.build_variant].blocks[job.job_type],
-                       job.probe_before, job.probe_after, job.processor_time});
+                       job.probe_before, job.probe_after, job.processor_time,
+                       job.throughput_before, job.throughput_after});
+        std::copy(&job.pass_rates[0][0], &job.pass_rates[0][0] + PASS_COUNT * KERNEL_COUNT,
+                  &filed.pass_rates[0][0]);
+        filed.passes_known = true;
     }
     repetition.warnings = object->warnings;
     repetition.warning_kinds = object->warning_kinds;
@@ -169,3 +175,34 @@ run_record record_object(const benchmark* object) {
 
 const char* const verification_verdict_names[VERIFICATION_VERDICT_COUNT] = {"not run", "passed",
                                                                             "failed"};
+
+double pass_spread(const job_record& job) {
+    return job.passes_known ? pass_spread(job.pass_rates)
+                            : std::numeric_limits<double>::quiet_NaN();
+}
+
+double speed_change(const job_record& job) {
+    return probe_change(job.probe_before, job.probe_after);
+}
+
+double throughput_change(const job_record& job) {
+    return probe_change(job.throughput_before, job.throughput_after);
+}
+
+double largest_pass_disagreement(const repetition_record& repetition) {
+    double largest = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<job_record>& jobs = repetition.jobs;
+    for (std::size_t later = 1; later < jobs.size(); ++later) {
+        const auto first = std::find_if(jobs.begin(), jobs.end(), [&](const job_record& job) {
+            return job.build_variant == jobs[later].build_variant;
+        });
+        if (first == jobs.begin() + later || !first->passes_known || !jobs[later].passes_known) {
+            continue;
+        }
+        const double disagreement = pass_disagreement(jobs[later].pass_rates, first->pass_rates);
+        if (std::isfinite(disagreement) && !(disagreement <= largest)) {
+            largest = disagreement;
+        }
+    }
+    return largest;
+}

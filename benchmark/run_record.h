@@ -53,9 +53,24 @@ struct job_record {
     double probe_before = 0.0;
     double probe_after = 0.0;
     job_processor_time processor_time; // how much of the processors the job had
+    // Processor seconds of the fixed throughput probe (independent lanes) likewise; 0 where a
+    // file does not tell.
+    double throughput_before = 0.0;
+    double throughput_after = 0.0;
+    // Each pass's own 24 rates (the block's are their mean); not known in files from before.
+    double pass_rates[PASS_COUNT][KERNEL_COUNT]{};
+    bool passes_known = false;
 
     bool operator==(const job_record&) const = default;
 };
+
+// How far the passes of a job disagreed (see pass_spread of a table); NaN when the passes are
+// not known.
+double pass_spread(const job_record& job);
+// The change of each probe over the job (see probe_change); NaN when not measured.
+double speed_change(const job_record& job);
+double throughput_change(const job_record& job);
+
 
 // One run of the whole plan; a run without --repeat has one.
 struct repetition_record {
@@ -72,6 +87,9 @@ struct repetition_record {
 
     bool operator==(const repetition_record&) const = default;
 };
+// The largest pass_disagreement between a later job of an instance and the first job of the
+// same instance in the repetition; NaN when no two jobs of one instance have known passes.
+double largest_pass_disagreement(const repetition_record& repetition);
 
 // The spread of every score over the repetitions of a repeated run.
 struct job_spread {

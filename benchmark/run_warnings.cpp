@@ -2,6 +2,7 @@
 
 #include "benchmark/run_warnings.h"
 
+#include "benchmark/statistics.h"
 #include "records/warning_kinds.h"
 
 #include <cmath>
@@ -87,6 +88,50 @@ void warn_about_speed_change(benchmark* object, const benchmark_job& job) {
     }
 }
 
+// The lanes are timed like the chain, but follow how much work a core completes per cycle,
+// which a busy sibling thread of the same physical core takes away (on a virtual machine a
+// neighbour on the host) while the clock rate, and so the chain, stays as it was.
+void warn_about_throughput_change(benchmark* object, const benchmark_job& job) {
+    const double change = probe_change(job.throughput_before, job.throughput_after);
+    if (std::fabs(change) > LARGEST_THROUGHPUT_DRIFT) {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      ": the machine's throughput changed by %+.0f %% during the job (a fixed run "
+                      "of independent operations took %.1f ms of processor time before it and "
+                      "%.1f ms after it); its score may be off by as much",
+                      change * 100.0, job.throughput_before * 1000.0,
+                      job.throughput_after * 1000.0);
+        add_warning(object, WARNING_SPEED_CHANGE, job_label(job) + text);
+    }
+}
+
+// Each later job of an instance against the first one: the same code keeps the same shape of
+// passes on a steady machine, whatever the thread count.
+void warn_about_pass_disagreement(benchmark* object) {
+    for (int later = 1; later < object->job_count; ++later) {
+        const benchmark_job& job = object->jobs[later];
+        int first = 0;
+        while (object->jobs[first].build_variant != job.build_variant) {
+            ++first;
+        }
+        if (first == later) {
+            continue;
+        }
+        const benchmark_job& other = object->jobs[first];
+        const double disagreement = pass_disagreement(job.pass_rates, other.pass_rates);
+        if (disagreement > LARGEST_PASS_DISAGREEMENT) {
+            char text[320];
+            std::snprintf(text, sizeof text,
+                          ": its three passes and those of %s differ in shape by %.0f %% (the "
+                          "same code keeps the same shape on a steady machine): the machine's "
+                          "speed moved during one of the two jobs; their scores may be off by "
+                          "as much",
+                          job_label(other).c_str(), disagreement * 100.0);
+            add_warning(object, WARNING_SPEED_CHANGE, job_label(job) + text);
+        }
+    }
+}
+
 void warn_about_contention(benchmark* object, const benchmark_job& job) {
     const double share = processor_share(job.processor_time, job.thread_count);
     if (!(1.0 - share > LARGEST_HELD_SHARE)) {
@@ -147,5 +192,7 @@ void collect_run_warnings(benchmark* object) {
     }
     for (int i = 0; i < object->job_count; ++i) {
         warn_about_speed_change(object, object->jobs[i]);
+        warn_about_throughput_change(object, object->jobs[i]);
     }
+    warn_about_pass_disagreement(object);
 }

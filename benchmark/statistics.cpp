@@ -46,6 +46,66 @@ void compute_block_statistics(result_block* block) {
     block->valid = 1;
 }
 
+double geometric_mean(const double* values, int count) {
+    double log_sum = 0.0;
+    for (int i = 0; i < count; ++i) {
+        log_sum += std::log(values[i]);
+    }
+    return std::exp(log_sum / count);
+}
+
+namespace {
+
+// Each pass's score as a share of the geometric mean of the three; false when a pass has no
+// score.
+bool pass_shape(const pass_rate_table& rates, double (&shape)[PASS_COUNT]) {
+    double log_sum = 0.0;
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+        shape[pass] = geometric_mean(rates[pass], KERNEL_COUNT);
+        if (!(shape[pass] > 0.0) || !std::isfinite(shape[pass])) {
+            return false;
+        }
+        log_sum += std::log(shape[pass]);
+    }
+    const double middle = std::exp(log_sum / PASS_COUNT);
+    for (double& share : shape) {
+        share /= middle;
+    }
+    return true;
+}
+
+} // namespace
+
+double pass_spread(const pass_rate_table& rates) {
+    double shape[PASS_COUNT];
+    if (!pass_shape(rates, shape)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return *std::max_element(std::begin(shape), std::end(shape)) /
+               *std::min_element(std::begin(shape), std::end(shape)) -
+           1.0;
+}
+
+double pass_disagreement(const pass_rate_table& a, const pass_rate_table& b) {
+    double shape_a[PASS_COUNT];
+    double shape_b[PASS_COUNT];
+    if (!pass_shape(a, shape_a) || !pass_shape(b, shape_b)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    double largest = 0.0;
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+        largest = std::max(largest, std::fabs(shape_a[pass] / shape_b[pass] - 1.0));
+    }
+    return largest;
+}
+
+double probe_change(double before_seconds, double after_seconds) {
+    if (!(before_seconds > 0.0 && after_seconds > 0.0)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return before_seconds / after_seconds - 1.0;
+}
+
 void complete_variant(variant_results* variant) {
     result_block* blocks = variant->blocks;
     const result_block& single = blocks[JOB_SINGLE_CORE];

@@ -56,4 +56,8 @@ struct fleet_entry {
     // machine's speed over a job (-0.2: 20 % slower after it); NaN when unknown.
     double processor_share = std::numeric_limits<double>::quiet_NaN();
     double speed_change = std::numeric_limits<double>::quiet_NaN();
+    // The largest change of the throughput probe over a job, and the largest disagreement of
+    // two jobs' passes (see benchmark/statistics.h); NaN when unknown.
+    double throughput_change = std::numeric_limits<double>::quiet_NaN();
+    double pass_disagreement = std::numeric_limits<double>::quiet_NaN();
 };

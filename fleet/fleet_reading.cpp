@@ -68,6 +68,13 @@ void check_verdict_keys(const run_record& record) {
 }
 
 // The adapter from what a results file holds to what the fleet report draws.
+// Keeps the change of larger size; a change that is not a number keeps what was there.
+void keep_largest_change(double change, double& largest) {
+    if (std::isfinite(change) && !(std::fabs(change) <= std::fabs(largest))) {
+        largest = change;
+    }
+}
+
 fleet_entry entry_of(const results_file_content& content, const std::string& file_name) {
     const run_record& record = content.record;
     if (record.verification.verdict != VERIFICATION_PASSED) {
@@ -135,14 +142,11 @@ fleet_entry entry_of(const results_file_content& content, const std::string& fil
         if (std::isfinite(share) && !(share >= entry.processor_share)) {
             entry.processor_share = share;
         }
-        // The probe's processor seconds: more seconds after the job is a slower machine.
-        if (job.probe_before > 0.0 && job.probe_after > 0.0) {
-            const double change = job.probe_before / job.probe_after - 1.0;
-            if (std::isfinite(change) && !(std::fabs(change) <= std::fabs(entry.speed_change))) {
-                entry.speed_change = change;
-            }
-        }
+        // The probes' processor seconds: more seconds after the job is a slower machine.
+        keep_largest_change(speed_change(job), entry.speed_change);
+        keep_largest_change(throughput_change(job), entry.throughput_change);
     }
+    entry.pass_disagreement = largest_pass_disagreement(shown);
     return entry;
 }
 

@@ -1,5 +1,6 @@
 #include "fleet/fleet_wording.h"
 
+#include "benchmark/statistics.h"
 #include "fleet/svg_chart.h"
 #include "records/display_width.h"
 
@@ -250,6 +251,14 @@ std::vector<std::string> condition_notes(const fleet_summary& summary, const fle
     if (std::fabs(entry.speed_change) >= NOTABLE_SPEED_CHANGE) {
         notes.push_back("speed changed " + change_text(entry.speed_change) + " during a job");
     }
+    if (std::fabs(entry.throughput_change) > LARGEST_THROUGHPUT_DRIFT) {
+        notes.push_back("throughput changed " + change_text(entry.throughput_change) +
+                        " during a job");
+    }
+    if (entry.pass_disagreement > LARGEST_PASS_DISAGREEMENT) {
+        notes.push_back("passes of two jobs differ " + percent_text(entry.pass_disagreement) +
+                        " in shape: the machine moved during a job");
+    }
     if (with_warnings && !entry.warnings.empty()) {
         notes.push_back("warnings: " + warning_kinds(entry));
     }
@@ -316,6 +325,19 @@ std::vector<attention_row> attention_rows(const fleet_summary& summary) {
 
 namespace {
 
+// What says the machine moved during a job beyond its steady noise: "throughput -12 %",
+// "passes 9 %", both, or nothing.
+std::string moved_during_a_job(const fleet_entry& e) {
+    std::vector<std::string> parts;
+    if (std::fabs(e.throughput_change) > LARGEST_THROUGHPUT_DRIFT) {
+        parts.push_back("throughput " + change_text(e.throughput_change));
+    }
+    if (e.pass_disagreement > LARGEST_PASS_DISAGREEMENT) {
+        parts.push_back("passes " + percent_text(e.pass_disagreement));
+    }
+    return joined(parts, ", ");
+}
+
 std::string number_or_blank(int value) {
     return value > 0 ? std::to_string(value) : "";
 }
@@ -345,6 +367,8 @@ const fact_column fact_columns[] = {
                                                                   : std::string();
      },
      true},
+    {"Moved during a job",
+     [](const fleet_summary&, const fleet_entry& e) { return moved_during_a_job(e); }, true},
     {"Warnings", [](const fleet_summary&, const fleet_entry& e) { return warning_kinds(e); }},
 };
 

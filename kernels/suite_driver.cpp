@@ -239,6 +239,8 @@ void run_suite_passes(kernel_space* space, kernel_timing* timing, suite_params* 
     if (timing->stopped) {
         return; // the pass rates are incomplete and stay as they are
     }
+    std::copy(&timing->pass_rates[0][0], &timing->pass_rates[0][0] + PASS_COUNT * KERNEL_SLOT_COUNT,
+              &timing->measured_rates[0][0]);
     // Each pass weighs one third, whatever its duration.
     static_assert(PASS_COUNT == 3);
     for (int k = 1; k <= KERNEL_COUNT; ++k) {
@@ -271,6 +273,9 @@ int run_suite(worker_context* context) {
 
     for (int k = 1; k <= KERNEL_COUNT; ++k) {
         context->result.rates[k - 1] = timing->pass_rates[0][k];
+        for (int pass = 0; pass < PASS_COUNT; ++pass) {
+            context->pass_rates[pass][k - 1] = timing->measured_rates[pass][k];
+        }
     }
     context->unclean_kernels = timing->unclean_kernels;
     return SUITE_COMPLETE;

@@ -20,7 +20,10 @@ struct kernel_progress_hook {
 
 // What one worker thread is given and fills.
 struct worker_context {
-    result_block result; // the suite fills only rates
+    result_block result; // the suite fills only rates: the mean of the passes' rates
+    // Each pass's own rate of every kernel, from which that mean is made: how far the passes
+    // of one run agree.
+    double pass_rates[PASS_COUNT][KERNEL_COUNT];
     double time_per_kernel;
     // Seconds on the suite's clock after which the suite stops at its next kernel run; 0: none.
     double deadline;
@@ -125,6 +128,8 @@ struct kernel_timing {
     // Kernels (bit k - 1) that could not be timed cleanly in some pass.
     std::uint32_t unclean_kernels;
     bool stopped; // the deadline passed: the measurement ends at once
+    // Each pass's rates as measured, before pass 0's row becomes the mean of the three.
+    double measured_rates[PASS_COUNT][KERNEL_SLOT_COUNT];
 };
 
 struct suite_params {

@@ -465,12 +465,29 @@ void job_fields(Io& io, Job& job, const program_record& program) {
         time.number("stolen_seconds", job.processor_time.stolen_seconds);
         time.integer("logical_processors", job.processor_time.processor_count);
     });
+    // Each pass's own rates, from which the job's are the mean: how far the passes agreed.
+    io.object_if("passes", job.passes_known, [&](auto& passes) {
+        passes.derived("spread", pass_spread(job));
+        bool every_pass = true;
+        passes.fixed_list("each", job.pass_rates, PASS_COUNT, "does not hold 3 passes",
+                          [&](auto& entry, auto& rates, int pass) {
+                              entry.derived("pass", pass + 1);
+                              entry.derived("score", geometric_mean(rates, KERNEL_COUNT));
+                              bool known = true;
+                              entry.numbers_if("mflops", rates, KERNEL_COUNT, known);
+                              every_pass = every_pass && known;
+                          });
+        if constexpr (Io::reading) {
+            job.passes_known = job.passes_known && every_pass; // a pass without rates: none
+        }
+    });
     io.object("speed_probe", optional_key, [&](auto& probe) {
         probe.number("before_seconds", job.probe_before);
         probe.number("after_seconds", job.probe_after);
-        const bool probed = job.probe_before > 0.0 && job.probe_after > 0.0;
-        probe.derived("speed_change", probed ? job.probe_before / job.probe_after - 1.0
-                                             : std::numeric_limits<double>::quiet_NaN());
+        probe.derived("speed_change", speed_change(job));
+        probe.number("throughput_before_seconds", job.throughput_before);
+        probe.number("throughput_after_seconds", job.throughput_after);
+        probe.derived("throughput_change", throughput_change(job));
     });
 }
 

@@ -11,6 +11,7 @@ struct fake_environment {
     thread_starter start_thread = platform::start_thread;
     // A machine whose speed never changes, unless a test says otherwise.
     double (*speed_probe)() = [] { return 0.02; };
+    double (*throughput_probe)() = [] { return 0.02; };
     // Clocks that never advance: a job's share of the processors is unknown and raises no
     // warning, unless a test plants clocks that say otherwise.
     double (*thread_cpu_seconds)() = [] { return 0.0; };
@@ -29,6 +30,7 @@ struct fake_environment {
         object.environment.instances[VARIANT_OPTIMIZED] = &optimized;
         object.environment.start_thread = start_thread;
         object.environment.speed_probe = speed_probe;
+        object.environment.throughput_probe = throughput_probe;
         object.environment.thread_cpu_seconds = thread_cpu_seconds;
         object.environment.wall_seconds = wall_seconds;
         object.environment.stolen_seconds = stolen_seconds;
