@@ -94,7 +94,8 @@ double pass_disagreement(const pass_rate_table& a, const pass_rate_table& b) {
     }
     double largest = 0.0;
     for (int pass = 0; pass < PASS_COUNT; ++pass) {
-        largest = std::max(largest, std::fabs(shape_a[pass] / shape_b[pass] - 1.0));
+        const double ratio = shape_a[pass] / shape_b[pass];
+        largest = std::max(largest, std::max(ratio, 1.0 / ratio) - 1.0);
     }
     return largest;
 }

@@ -22,10 +22,14 @@ std::string without_figures(const std::string& text) {
 }
 
 // Standard error without the warnings that depend on the machine's load of the moment: the
-// speed probes, the processor share and a kernel left without a rate by a busy clock.
+// speed probes, the shape of the passes, the processor share and a kernel left without a rate
+// by a busy clock.
 std::string steady_warnings(const std::string& err) {
     return without_figures(std::regex_replace(
-        err, std::regex(".*(speed changed|held the processor|not finite and positive).*\n"), ""));
+        err,
+        std::regex(".*(speed changed|throughput changed|differ in shape|held the "
+                   "processor|not finite and positive).*\n"),
+        ""));
 }
 
 constexpr const char* results_line = "Results file: ";

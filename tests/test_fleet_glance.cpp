@@ -471,6 +471,15 @@ TEST(FleetGlance, TheConditionsOfARunExplainItsRow) {
         {"a slower machine after a job", [](fleet_entry& e) { e.speed_change = -0.2; },
          "speed changed -20 % during a job", "Speed change"},
         {"a small speed change", [](fleet_entry& e) { e.speed_change = 0.04; }, "", nullptr},
+        {"less throughput after a job", [](fleet_entry& e) { e.throughput_change = -0.12; },
+         "throughput changed -12 % during a job", "Moved during a job"},
+        {"the throughput probe's steady noise", [](fleet_entry& e) { e.throughput_change = 0.07; },
+         "", nullptr},
+        {"passes bent by a moving machine", [](fleet_entry& e) { e.pass_disagreement = 0.09; },
+         "passes of two jobs differ 9 % in shape: the machine moved during a job",
+         "Moved during a job"},
+        {"passes of a steady machine", [](fleet_entry& e) { e.pass_disagreement = 0.04; }, "",
+         nullptr},
         {"warnings",
          [](fleet_entry& e) {
              e.warnings = {"a", "b", "c"};
@@ -490,7 +499,8 @@ TEST(FleetGlance, TheConditionsOfARunExplainItsRow) {
         ASSERT_NE(heading, std::string::npos) << text;
         const std::string facts_heading = text.substr(heading, text.find('\n', heading) - heading);
         for (const char* column :
-             {"Threads", "Logical processors", "Processor share", "Speed change", "Warnings"}) {
+             {"Threads", "Logical processors", "Processor share", "Speed change",
+              "Moved during a job", "Warnings"}) {
             const bool shown = c.column != nullptr && std::string(c.column) == column;
             EXPECT_EQ(facts_heading.find(column) != std::string::npos, shown) << facts_heading;
         }

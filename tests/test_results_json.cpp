@@ -155,6 +155,16 @@ repetition_record full_repetition(double scale, const char* date) {
                 record.block.rates[k] = scale * job.factor * (variant + 1) * (0.1 + k / 7.0);
             }
             compute_block_statistics(&record.block);
+            record.throughput_before = 0.030;
+            record.throughput_after = 0.031 + 0.001 * job.threads;
+            // The single-core jobs hold their passes; the others are as a file from before
+            // passes were recorded.
+            record.passes_known = job.type == JOB_SINGLE_CORE;
+            for (int pass = 0; pass < PASS_COUNT && record.passes_known; ++pass) {
+                for (int k = 0; k < KERNEL_COUNT; ++k) {
+                    record.pass_rates[pass][k] = record.block.rates[k] * (0.9 + 0.1 * pass);
+                }
+            }
             repetition.jobs.push_back(record);
         }
     }

@@ -325,6 +325,92 @@ TEST_F(RunChecks, AChangedProcessorSpeedIsWarnedAboutForItsJob) {
               "ms after it); its score may be off by as much");
 }
 
+TEST_F(RunChecks, AChangedThroughputIsWarnedAboutForItsJobBeyondTheProbesNoise) {
+    // Probes: before the first job, between the two, after the second. The chain stays.
+    static const double lane_seconds[] = {0.0200, 0.0210, 0.0250};
+    static int lane_calls;
+    lane_calls = 0;
+    environment.throughput_probe = [] { return lane_seconds[lane_calls++ % 3]; };
+    benchmark object = configured();
+    ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+    EXPECT_EQ(lane_calls, 3);
+
+    const run_record record = record_object(&object);
+    const std::vector<job_record>& jobs = record.median().jobs;
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].throughput_before, 0.0210);
+    EXPECT_EQ(jobs[1].throughput_after, 0.0250);
+    EXPECT_NEAR(throughput_change(jobs[1]), -0.16, 1e-12);
+    EXPECT_TRUE(std::isnan(speed_change(job_record{}))); // never measured
+
+    // 4.8 % over the first job is within the lanes' noise; 16 % over the second is not.
+    ASSERT_EQ(record.warnings.size(), 1u);
+    EXPECT_EQ(record.warnings[0],
+              "Single core | Optimized: the machine's throughput changed by -16 % during the job "
+              "(a fixed run of independent operations took 21.0 ms of processor time before it "
+              "and 25.0 ms after it); its score may be off by as much");
+    EXPECT_EQ(record.warning_kinds, std::vector<warning_kind>{WARNING_SPEED_CHANGE});
+}
+
+namespace {
+
+// Fills three passes of the given shape; calls 1 and 2 (the two threads of the second job of
+// a Full plan on two cores, Multi core | Non optimized) get the bent shape, if any.
+double bent_pass = 1.0;
+int suite_with_passes(worker_context* context) {
+    const int call = started_suites++;
+    const double shape[PASS_COUNT] = {1.0, (call == 1 || call == 2) ? bent_pass : 1.0, 0.9};
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        double sum = 0.0;
+        for (int pass = 0; pass < PASS_COUNT; ++pass) {
+            context->pass_rates[pass][k] = (10.0 + k) * shape[pass];
+            sum += context->pass_rates[pass][k];
+        }
+        context->result.rates[k] = sum / PASS_COUNT;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(RunChecks, JobsOfOneInstanceWhosePassesDifferInShapeAreWarnedAbout) {
+    environment.use_suites(suite_with_passes, suite_with_passes);
+    struct shape_case {
+        double bent_pass;
+        const char* warning; // null: none
+    };
+    const shape_case cases[] = {
+        {1.0, nullptr},  // the same shape, whatever the number of threads
+        {1.05, nullptr}, // 3.3 %: a steady machine's noise
+        {1.15,
+         "Multi core | Non optimized: its three passes and those of Single core | Non optimized "
+         "differ in shape by 10 % (the same code keeps the same shape on a steady machine): the "
+         "machine's speed moved during one of the two jobs; their scores may be off by as much"},
+    };
+    for (const shape_case& c : cases) {
+        SCOPED_TRACE(c.bent_pass);
+        bent_pass = c.bent_pass;
+        started_suites = 0;
+        benchmark object = configured();
+        object.core_count = 2;
+        ASSERT_EQ(benchmark_run(&object), STATUS_OK);
+        ASSERT_EQ(object.job_count, 4);
+        const run_record record = record_object(&object);
+        ASSERT_EQ(record.warnings.size(), c.warning != nullptr ? 1u : 0u);
+        if (c.warning != nullptr) {
+            EXPECT_EQ(record.warnings[0], c.warning);
+            EXPECT_EQ(record.warning_kinds[0], WARNING_SPEED_CHANGE);
+        }
+        // The record keeps each pass's rates summed over the threads, and the fleet report's
+        // figure is the same disagreement.
+        const job_record& multi = record.median().jobs[1];
+        ASSERT_TRUE(multi.passes_known);
+        EXPECT_DOUBLE_EQ(multi.pass_rates[1][0], 2 * 10.0 * c.bent_pass);
+        EXPECT_NEAR(largest_pass_disagreement(record.median()),
+                    c.bent_pass / std::cbrt(c.bent_pass) - 1.0, 1e-12);
+    }
+}
+
 namespace {
 
 // Planted clocks for the contention cases: every reading of the wall clock advances it by a

@@ -67,3 +67,31 @@ TEST(BlockStatistics, AZeroRateMakesHarmonicGeometricAndScoreZero) {
     EXPECT_DOUBLE_EQ(block.average, 46.0);
     EXPECT_EQ(block.valid, 1);
 }
+
+TEST(PassStatistics, SpreadAndDisagreementLookAtTheShapeOfThePassesNotTheirScale) {
+    pass_rate_table steady{};
+    pass_rate_table doubled{};
+    pass_rate_table bent{};
+    for (int k = 0; k < KERNEL_COUNT; ++k) {
+        const double shape[PASS_COUNT] = {1.0, 1.1, 0.95};
+        for (int pass = 0; pass < PASS_COUNT; ++pass) {
+            steady[pass][k] = (5.0 + k) * shape[pass];
+            doubled[pass][k] = 2.0 * steady[pass][k];
+            bent[pass][k] = steady[pass][k] * (pass == 2 ? 0.8 : 1.0);
+        }
+    }
+    EXPECT_NEAR(pass_spread(steady), 1.1 / 0.95 - 1.0, 1e-12);
+    EXPECT_NEAR(pass_spread(doubled), pass_spread(steady), 1e-12);
+    EXPECT_NEAR(pass_disagreement(steady, doubled), 0.0, 1e-12);
+    // One pass 20 % lower: against the geometric mean of the passes, 0.8^(2/3) of its share,
+    // whichever of the two jobs is named first.
+    EXPECT_NEAR(pass_disagreement(bent, steady), std::pow(0.8, -2.0 / 3.0) - 1.0, 1e-12);
+    EXPECT_NEAR(pass_disagreement(steady, bent), pass_disagreement(bent, steady), 1e-12);
+
+    // A pass without a score (a kernel without a rate) has no shape.
+    bent[1][7] = 0.0;
+    EXPECT_TRUE(std::isnan(pass_spread(bent)));
+    EXPECT_TRUE(std::isnan(pass_disagreement(bent, steady)));
+    EXPECT_TRUE(std::isnan(probe_change(0.0, 0.02)));
+    EXPECT_DOUBLE_EQ(probe_change(0.02, 0.025), -0.2);
+}
