@@ -45,11 +45,10 @@ repetition_record repetition_of(const benchmark* object) {
     std::copy(std::begin(results.variants), std::end(results.variants), repetition.variants);
     for (int i = 0; i < object->job_count; ++i) {
         const benchmark_job& job = object->jobs[i];
-        job_record& filed = repetition.jobs.emplace_back(
-            job_record{job.job_type, job.build_variant, job.thread_count, job.time_per_kernel,
-                       repetition.variants[job.build_variant].blocks[job.job_type],
-                       job.probe_before, job.probe_after, job.processor_time,
-                       job.throughput_before, job.throughput_after});
+        job_record& filed = repetition.jobs.emplace_back(job_record{
+            job.job_type, job.build_variant, job.thread_count, job.time_per_kernel,
+            repetition.variants[job.build_variant].blocks[job.job_type], job.probe_before,
+            job.probe_after, job.processor_time, job.throughput_before, job.throughput_after});
         std::copy(&job.pass_rates[0][0], &job.pass_rates[0][0] + PASS_COUNT * KERNEL_COUNT,
                   &filed.pass_rates[0][0]);
         filed.passes_known = true;

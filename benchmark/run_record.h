@@ -71,7 +71,6 @@ double pass_spread(const job_record& job);
 double speed_change(const job_record& job);
 double throughput_change(const job_record& job);
 
-
 // One run of the whole plan; a run without --repeat has one.
 struct repetition_record {
     std::string date; // "hh:mm dd/mm/yyyy" local time when it started, as the reports print it

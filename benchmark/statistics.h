@@ -30,9 +30,9 @@ double pass_spread(const pass_rate_table& rates);
 
 // How far two jobs of one instance disagree on the shape of their passes: each pass's score
 // as a share of the job's geometric mean over its passes, compared pass by pass; the larger
-// share over the smaller, less one, at the pass where they differ most (0.09: 9 %). Both jobs run the same code, so on a steady machine their passes
-// keep the same shape, and a machine that moved during a pass of one of them bends it. NaN
-// when a pass has no score.
+// share over the smaller, less one, at the pass where they differ most (0.09: 9 %). Both jobs run
+// the same code, so on a steady machine their passes keep the same shape, and a machine that moved
+// during a pass of one of them bends it. NaN when a pass has no score.
 double pass_disagreement(const pass_rate_table& a, const pass_rate_table& b);
 
 // The throughput probe (independent lanes) moves more than the chain from one moment to the

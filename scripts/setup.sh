@@ -8,7 +8,8 @@
 # --arm the 64-bit Arm cross compiler and qemu-user, which runs the Arm programs here. With
 # --browser, or under CI (CI=true), it installs Chromium, which the fleet report's page test
 # draws the page with; under CI also groff, man-db, mandoc and bash-completion, for the tests of
-# the manual page and the shell completion.
+# the manual page and the shell completion. With --bench the yardstick of the bench/ scripts
+# (sysbench) and hyperfine.
 set -euo pipefail
 
 windows=0
@@ -16,6 +17,7 @@ packages=0
 fleet=0
 arm=0
 browser=0
+bench=0
 if [ "${CI:-}" = "true" ]; then
     browser=1
 fi
@@ -26,6 +28,7 @@ for argument in "$@"; do
     --fleet) fleet=1 ;;
     --arm) arm=1 ;;
     --browser) browser=1 ;;
+    --bench) bench=1 ;;
     *)
         echo "setup: unknown option $argument" >&2
         exit 2
@@ -61,6 +64,10 @@ fi
 if [ "$arm" = 1 ]; then
     command -v aarch64-linux-gnu-g++ >/dev/null || need+=(g++-aarch64-linux-gnu)
     command -v qemu-aarch64 >/dev/null || need+=(qemu-user)
+fi
+if [ "$bench" = 1 ]; then
+    command -v sysbench >/dev/null || need+=(sysbench)
+    command -v hyperfine >/dev/null || need+=(hyperfine)
 fi
 if [ "$packages" = 1 ]; then
     command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)

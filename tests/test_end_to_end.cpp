@@ -193,8 +193,8 @@ void expect_positive_score(const summary_line& line) {
 
 // Runs of 10 ms per kernel are shorter than 20 steps of a millisecond clock, which the program
 // says on standard error; on a busy machine it may also say that other programs held the
-// processors, or that the machine's speed or throughput changed. Nothing else may appear there, above
-// all no rate that is not finite and positive: a kernel run that lost its calibration is
+// processors, or that the machine's speed or throughput changed. Nothing else may appear there,
+// above all no rate that is not finite and positive: a kernel run that lost its calibration is
 // timed again.
 void expect_only_short_time_warnings(const std::string& err) {
     const std::string prefix = "morvanic-benchmark: warning: ";

@@ -498,9 +498,8 @@ TEST(FleetGlance, TheConditionsOfARunExplainItsRow) {
         const std::size_t heading = text.find("Machine  File");
         ASSERT_NE(heading, std::string::npos) << text;
         const std::string facts_heading = text.substr(heading, text.find('\n', heading) - heading);
-        for (const char* column :
-             {"Threads", "Logical processors", "Processor share", "Speed change",
-              "Moved during a job", "Warnings"}) {
+        for (const char* column : {"Threads", "Logical processors", "Processor share",
+                                   "Speed change", "Moved during a job", "Warnings"}) {
             const bool shown = c.column != nullptr && std::string(c.column) == column;
             EXPECT_EQ(facts_heading.find(column) != std::string::npos, shown) << facts_heading;
         }
