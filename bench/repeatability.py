@@ -103,6 +103,17 @@ def summarise(label, runs):
     warned = sum(1 for _, warnings in runs if warnings)
     if warned:
         print(f"  runs that printed on stderr: {warned} of {len(runs)}")
+    # Does the run say when it moved? The runs that said so against those that did not.
+    moved = [document["run"].get("warning_kinds", []).count("speed_change") > 0
+             for document, _ in runs]
+    if any(moved) and not all(moved):
+        key = "overall_result" if overall[0] is not None else None
+        def score(document):
+            return document[key] if key else document["jobs"][0]["score"]
+        steady = [score(document) for (document, _), m in zip(runs, moved) if not m]
+        said = [score(document) for (document, _), m in zip(runs, moved) if m]
+        print(f"  runs that said the machine moved: {len(said)} of {len(runs)} "
+              f"({', '.join(f'{v:.0f}' for v in said)}); CV of the others {cv_percent(steady):.1f} %")
 
 
 def main():
@@ -131,8 +142,9 @@ def main():
                 results[label].append((document, warnings))
                 jobs = ", ".join(f"{job.get('score', float('nan')):.0f}"
                                  for job in document["jobs"])
-                print(f"round {round_number} {label}: overall {document.get('overall_result') or 0:.0f}"
-                      f"  jobs {jobs}", flush=True)
+                overall = document.get("overall_result") or 0
+                print(f"round {round_number} {label}: overall {overall:.0f}  jobs {jobs}",
+                      flush=True)
                 for line in warnings:
                     print(f"    stderr: {line}")
                 if arguments.keep:
