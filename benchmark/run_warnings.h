@@ -7,7 +7,6 @@ constexpr int SHORTEST_TIME_IN_CLOCK_STEPS = 20;
 // A speed probe that differs by more than this share before and after a job means the
 // processor's speed changed while the job ran.
 constexpr double LARGEST_PROBE_DRIFT = 0.05;
-
 // A job whose threads were kept off the processors for more than this share of their time
 // (by other programs or by the hypervisor) gets a warning: its score is too low by about as
 // much. On an idle machine the threads run 99 % of their time or more; ten per cent is
