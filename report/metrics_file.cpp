@@ -53,6 +53,35 @@ void write_scores(metrics_text& out, const repetition_record& repetition) {
     }
 }
 
+// How steady the machine was during each job: the change of the throughput probe over it and
+// the spread of its passes, where the run measured them.
+void write_steadiness(metrics_text& out, const repetition_record& repetition) {
+    const auto each_job = [&](double (*figure)(const job_record&)) {
+        for (const job_record& job : repetition.jobs) {
+            if (const double value = figure(job); std::isfinite(value)) {
+                out.sample({{"benchmark_job", metric_name_of(job_type_names[job.job_type])},
+                            {"build", metric_name_of(build_variant_names[job.build_variant])}},
+                           value);
+            }
+        }
+    };
+    out.family("job_throughput_change_ratio", "gauge",
+               "The change of the throughput probe over each job, before / after - 1 (-0.12: "
+               "the machine did 12 % less work per second after the job than before it).");
+    each_job(throughput_change);
+    out.family("job_pass_spread_ratio", "gauge",
+               "Each job's highest pass score over its lowest, less one; the passes differ by "
+               "design too, by about as much on every run of one program on one machine.");
+    each_job(pass_spread);
+    out.family("run_pass_disagreement_ratio", "gauge",
+               "The largest difference in shape between the passes of two jobs of one build "
+               "(0.09: 9 %); beyond 0.06 the machine moved during a job.");
+    if (const double disagreement = largest_pass_disagreement(repetition);
+        std::isfinite(disagreement)) {
+        out.sample({}, disagreement);
+    }
+}
+
 void write_kernel_rates(metrics_text& out, const run_record& record) {
     out.family("kernel_rate_flops", "gauge",
                "Each kernel's rate in each job, summed over the job's threads, in "
@@ -110,6 +139,7 @@ std::string run_metrics_text(const run_record& record) {
     write_info(out, record);
     write_scores(out, record.median());
     write_kernel_rates(out, record);
+    write_steadiness(out, record.median());
     write_run_facts(out, record);
     return out.text();
 }

@@ -136,6 +136,16 @@ run_record two_job_run(const std::string& label, const std::string& cpu) {
         repetition.jobs.push_back(job);
     }
     repetition.jobs[1].block.rates[11] = std::numeric_limits<double>::quiet_NaN();
+    // The first job was measured by the probes and kept its passes; the second as a file from
+    // before either was recorded.
+    repetition.jobs[0].throughput_before = 0.020;
+    repetition.jobs[0].throughput_after = 0.025;
+    repetition.jobs[0].passes_known = true;
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+        for (int kernel = 0; kernel < KERNEL_COUNT; ++kernel) {
+            repetition.jobs[0].pass_rates[pass][kernel] = 100.0 * (kernel + 1) * (1.0 + pass);
+        }
+    }
     repetition.variants[VARIANT_NON_OPTIMIZED].score = 812.25;
     repetition.variants[VARIANT_OPTIMIZED].score = 2999.5;
     record.repetitions.push_back(repetition);
@@ -221,6 +231,17 @@ TEST(RunMetrics, HoldTheMedianRepetitionsFiguresInBaseUnits) {
     EXPECT_EQ(jobs[1].labels.at("benchmark_job"), "single_core");
     EXPECT_EQ(jobs[1].labels.at("build"), "optimized");
     EXPECT_EQ(jobs[1].value, "3e+09");
+
+    // Only what was measured: the first job's probe change and pass spread; no two jobs of
+    // one build, so no disagreement.
+    const std::vector<sample> throughput = samples_named(samples, "job_throughput_change_ratio");
+    ASSERT_EQ(throughput.size(), 1u);
+    EXPECT_EQ(throughput[0].labels.at("build"), "non_optimized");
+    EXPECT_EQ(std::stod(throughput[0].value), 0.020 / 0.025 - 1.0); // read back exactly
+    const std::vector<sample> spread = samples_named(samples, "job_pass_spread_ratio");
+    ASSERT_EQ(spread.size(), 1u);
+    EXPECT_NEAR(std::stod(spread[0].value), 2.0, 1e-12); // pass 3 at three times pass 1
+    EXPECT_TRUE(samples_named(samples, "run_pass_disagreement_ratio").empty());
 
     const std::vector<sample> kernels = samples_named(samples, "kernel_rate_flops");
     ASSERT_EQ(kernels.size(), 2u * KERNEL_COUNT);
