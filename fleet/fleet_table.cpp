@@ -272,6 +272,9 @@ std::string marks_of(const fleet_summary& summary, const machine_standing& machi
     if (machine.outlier) {
         mark(machine.slow ? "slow outlier" : "fast outlier");
     }
+    if (!moved_during_a_job(*machine.entry).empty()) {
+        mark("moved during a job"); // a score of uncertain worth, whatever its verdict
+    }
     return marks;
 }
 

@@ -233,6 +233,17 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
     return text;
 }
 
+std::string moved_during_a_job(const fleet_entry& e) {
+    std::vector<std::string> parts;
+    if (std::fabs(e.throughput_change) > LARGEST_THROUGHPUT_DRIFT) {
+        parts.push_back("throughput " + change_text(e.throughput_change));
+    }
+    if (e.pass_disagreement > LARGEST_PASS_DISAGREEMENT) {
+        parts.push_back("passes " + percent_text(e.pass_disagreement));
+    }
+    return joined(parts, ", ");
+}
+
 std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry,
                                          bool with_warnings) {
     std::vector<std::string> notes;
@@ -324,19 +335,6 @@ std::vector<attention_row> attention_rows(const fleet_summary& summary) {
 }
 
 namespace {
-
-// What says the machine moved during a job beyond its steady noise: "throughput -12 %",
-// "passes 9 %", both, or nothing.
-std::string moved_during_a_job(const fleet_entry& e) {
-    std::vector<std::string> parts;
-    if (std::fabs(e.throughput_change) > LARGEST_THROUGHPUT_DRIFT) {
-        parts.push_back("throughput " + change_text(e.throughput_change));
-    }
-    if (e.pass_disagreement > LARGEST_PASS_DISAGREEMENT) {
-        parts.push_back("passes " + percent_text(e.pass_disagreement));
-    }
-    return joined(parts, ", ");
-}
 
 std::string number_or_blank(int value) {
     return value > 0 ? std::to_string(value) : "";

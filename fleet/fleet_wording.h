@@ -90,6 +90,10 @@ std::string attention_headline(const fleet_summary& summary,
 std::vector<std::string> condition_notes(const fleet_summary& summary, const fleet_entry& entry,
                                          bool with_warnings = true);
 
+// What says the machine moved during a job beyond the steady noise of its measure:
+// "throughput -12 %", "passes 9 %", both, or empty.
+std::string moved_during_a_job(const fleet_entry& entry);
+
 // "a, b and c" / "a; b" joins.
 std::string joined(const std::vector<std::string>& parts, const char* separator);
 

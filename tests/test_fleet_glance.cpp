@@ -503,5 +503,8 @@ TEST(FleetGlance, TheConditionsOfARunExplainItsRow) {
             const bool shown = c.column != nullptr && std::string(c.column) == column;
             EXPECT_EQ(facts_heading.find(column) != std::string::npos, shown) << facts_heading;
         }
+        // A machine that moved during a job is marked beside its score, whatever its verdict.
+        const bool moved = c.column != nullptr && std::string(c.column) == "Moved during a job";
+        EXPECT_EQ(text.find("  moved during a job\n") != std::string::npos, moved) << text;
     }
 }
