@@ -1,6 +1,7 @@
 #include "fleet/fleet_verdict_file.h"
 
 #include "benchmark/engine.h"
+#include "fleet/fleet_wording.h"
 
 #include <nlohmann/json.hpp>
 
@@ -121,6 +122,10 @@ json machine_json(const fleet_summary& summary, const machine_verdict& machine) 
     out["start_time"] = entry != nullptr ? text_or_null(entry->start_time) : json(nullptr);
     out["superseded_by"] =
         machine.superseded_by != nullptr ? json(machine.superseded_by->file_name) : json(nullptr);
+    // A score the machine moved under is of uncertain worth, whatever the verdict: a script
+    // that acts on verdicts may want to run such a machine again before it acts.
+    const std::string moved = entry != nullptr ? moved_during_a_job(*entry) : std::string();
+    out["moved_during_a_job"] = moved.empty() ? json(nullptr) : json(moved);
     put_history(out, summary, machine);
     return out;
 }

@@ -339,6 +339,8 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
         node("n1", 90.0, "2026-12-01T10:00:00Z"), node("n1", 100.0, "2026-12-17T10:00:00Z"),
         node("n2", 60.0, "2026-12-17T10:00:00Z"), node("n3", 100.0, "2026-12-17T10:00:00Z")};
     entries[1].host = "n1.cluster";
+    entries[2].throughput_change = -0.12; // n2 fails on a score the machine moved under
+    entries[2].pass_disagreement = 0.09;
     fleet_settings settings;
     settings.fail_below = 0.8;
     const fleet_summary summary =
@@ -363,6 +365,7 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
     EXPECT_EQ(machines[0]["verdict"], "below");
     EXPECT_EQ(machines[0]["fails"], true);
     EXPECT_EQ(machines[0]["ratio"], 0.6);
+    EXPECT_EQ(machines[0]["moved_during_a_job"], "throughput -12 %, passes 9 %");
     EXPECT_EQ(machines[1]["label"], "n1");
     EXPECT_EQ(machines[1]["host"], "n1.cluster");
     EXPECT_EQ(machines[1]["group"], "Model A");
@@ -370,6 +373,7 @@ TEST(FleetVerdicts, TheVerdictFileHoldsEveryFileWithTheAgreedKeys) {
     EXPECT_EQ(machines[1]["reference_score"], 100.0);
     EXPECT_EQ(machines[1]["previous"], nullptr);
     EXPECT_EQ(machines[1]["reasons"], nlohmann::json::array());
+    EXPECT_EQ(machines[1]["moved_during_a_job"], nullptr);
     EXPECT_EQ(machines[3]["verdict"], "superseded");
     EXPECT_EQ(machines[3]["superseded_by"], entries[1].file_name);
     EXPECT_EQ(machines[3]["reference"], nullptr);
