@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the 64-bit Arm Linux program and all its tests with Debian's cross compiler
-# (build-arm/, cmake/aarch64-linux-gnu.cmake) and runs under qemu-user what this build's own
-# code decides:
+# (build-arm/, cmake/aarch64-linux-gnu.cmake) and runs under qemu-user what depends on this
+# build:
 #   - on an emulated processor with SVE (qemu's "max"), where both optimized instances run,
 #     every test but the end-to-end runs of the program and the suite driver's measurements
 #     (EndToEnd.*, SuiteDriver.*, run_loop_test.*): the kernel instances and their
@@ -11,15 +11,17 @@
 #     and GCC fuses a*b+c outside the kernels); of the end-to-end tests, --version, which
 #     names the level;
 #   - one end-to-end run of the real program there: the Full plan at 0.01 s per kernel, whose
-#     optimized job runs the SVE instance, its results file checked;
+#     optimized job runs the SVE instance (the highest level, chosen as on a real machine),
+#     its results file checked. It stands for EndToEnd.EachWideVectorLevel... on "max", which
+#     forces the SVE level with -w and took 200 s under emulation;
 #   - on one without SVE (Neoverse-N1) the tests that depend on the level at run time, where
-#     the SVE instance is refused and its tests report themselves skipped, end-to-end too.
+#     the SVE instance is refused and its tests report themselves skipped, EachWideVectorLevel
+#     (the refusal of a forced SVE level) among them.
 # The tests left out run natively in the README test command (scripts/test.sh, natively and,
 # as the Windows program, under Wine), and in .ci/run the end-to-end ones once more under load
 # and all of them under the address and undefined-behaviour sanitizers. Their code is the same
 # on every architecture but for the kernels, which are checked here; under emulation they
-# took most of the whole suite's 14 minutes (the forced SVE level's end-to-end test alone
-# 200 s, the workstation run 300 s).
+# took most of the whole suite's 14 minutes (the workstation run alone 300 s).
 # Times under emulation mean nothing; what counts is that every test passes, the kernel
 # fingerprints first among them. Installs the cross compiler and qemu-user when they are
 # missing (scripts/setup.sh --arm). MORVANIC_WERROR=1 turns every compiler warning into an
