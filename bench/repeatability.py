@@ -104,7 +104,7 @@ def summarise(label, runs):
     if warned:
         print(f"  runs that printed on stderr: {warned} of {len(runs)}")
     # Does the run say when it moved? The runs that said so against those that did not.
-    moved = [document["run"].get("warning_kinds", []).count("speed_change") > 0
+    moved = [any(kind in ("speed change", "speed_change") for kind in document["run"].get("warning_kinds", []))
              for document, _ in runs]
     if any(moved) and not all(moved):
         key = "overall_result" if overall[0] is not None else None
