@@ -43,7 +43,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DMORVANIC_WERROR="$werror" \
         >/dev/null
     cmake --build "$root/build-win" -j "$jobs"
-    ctest --test-dir "$root/build-win" --output-on-failure
+    ctest --test-dir "$root/build-win" --output-on-failure -j "$jobs"
 elif [ "$require_windows" = 1 ]; then
     echo "test: the Windows tests are required, but mingw-w64 or Wine is missing" >&2
     exit 1
