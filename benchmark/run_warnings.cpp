@@ -69,40 +69,34 @@ void warn_about_clock(benchmark* object) {
     }
 }
 
-// The probe is timed in the thread's processor time, which stands still while other
-// programs run: what changes it is the processor's clock rate (or a busy sibling thread of
-// the same core).
-void warn_about_speed_change(benchmark* object, const benchmark_job& job) {
-    if (!(job.probe_before > 0.0 && job.probe_after > 0.0)) {
-        return;
-    }
-    const double change = job.probe_before / job.probe_after - 1.0;
-    if (std::fabs(change) > LARGEST_PROBE_DRIFT) {
+// A probe timed before and after the job that moved beyond its steady noise (largest_drift):
+// "<job>: the <what> changed by -15 % during the job (a fixed <work> took 20.5 ms of processor
+// time before it and 24.0 ms after it); its score may be off by as much".
+void warn_about_probe(benchmark* object, const benchmark_job& job, double before, double after,
+                      double largest_drift, const char* what, const char* work) {
+    const double change = probe_change(before, after);
+    if (std::fabs(change) > largest_drift) {
         char text[320];
         std::snprintf(text, sizeof text,
-                      ": the processor's speed changed by %+.0f %% during the job (a fixed chain "
-                      "of operations took %.1f ms of processor time before it and %.1f ms after "
-                      "it); its score may be off by as much",
-                      change * 100.0, job.probe_before * 1000.0, job.probe_after * 1000.0);
+                      ": the %s changed by %+.0f %% during the job (a fixed %s took %.1f ms of "
+                      "processor time before it and %.1f ms after it); its score may be off by "
+                      "as much",
+                      what, change * 100.0, work, before * 1000.0, after * 1000.0);
         add_warning(object, WARNING_SPEED_CHANGE, job_label(job) + text);
     }
 }
 
-// The lanes are timed like the chain, but follow how much work a core completes per cycle,
-// which a busy sibling thread of the same physical core takes away (on a virtual machine a
-// neighbour on the host) while the clock rate, and so the chain, stays as it was.
-void warn_about_throughput_change(benchmark* object, const benchmark_job& job) {
-    const double change = probe_change(job.throughput_before, job.throughput_after);
-    if (std::fabs(change) > LARGEST_THROUGHPUT_DRIFT) {
-        char text[320];
-        std::snprintf(text, sizeof text,
-                      ": the machine's throughput changed by %+.0f %% during the job (a fixed run "
-                      "of independent operations took %.1f ms of processor time before it and "
-                      "%.1f ms after it); its score may be off by as much",
-                      change * 100.0, job.throughput_before * 1000.0,
-                      job.throughput_after * 1000.0);
-        add_warning(object, WARNING_SPEED_CHANGE, job_label(job) + text);
-    }
+// Both probes are timed in the thread's processor time, which stands still while other
+// programs run. The chain follows the processor's clock rate; the lanes follow how much work
+// a core completes per cycle, which a busy sibling thread of the same physical core takes
+// away (on a virtual machine a neighbour on the host) while the clock rate, and so the chain,
+// stays as it was.
+void warn_about_speed_change(benchmark* object, const benchmark_job& job) {
+    warn_about_probe(object, job, job.probe_before, job.probe_after, LARGEST_PROBE_DRIFT,
+                     "processor's speed", "chain of operations");
+    warn_about_probe(object, job, job.throughput_before, job.throughput_after,
+                     LARGEST_THROUGHPUT_DRIFT, "machine's throughput",
+                     "run of independent operations");
 }
 
 // Each later job of an instance against the first one: the same code keeps the same shape of
@@ -192,7 +186,6 @@ void collect_run_warnings(benchmark* object) {
     }
     for (int i = 0; i < object->job_count; ++i) {
         warn_about_speed_change(object, object->jobs[i]);
-        warn_about_throughput_change(object, object->jobs[i]);
     }
     warn_about_pass_disagreement(object);
 }

@@ -8,6 +8,8 @@
 #include "fleet/fleet_verdict_file.h"
 #include "fleet/fleet_wording.h"
 
+#include "tests/fleet_nodes.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -20,21 +22,8 @@
 namespace {
 
 fleet_entry machine(const std::string& name, double overall, const std::string& processor) {
-    fleet_entry entry;
-    entry.label = entry.node = name;
+    fleet_entry entry = fleet_nodes::node(name, overall, "2026-12-17T10:00:00Z", processor);
     entry.file_name = name + ".json";
-    entry.start_time = "2026-12-17T10:00:00Z";
-    entry.processor = processor;
-    entry.overall.value = overall;
-    entry.optimized.value = 3.0 * overall;
-    entry.manual.value = NAN;
-    entry.settings.architecture = "x86-64";
-    entry.settings.version = "3.0.0";
-    entry.settings.execution_mode = MODE_FULL;
-    entry.settings.time_per_kernel = 0.5;
-    entry.settings.thread_count = 2;
-    entry.settings.job_threads = "Single core 1, Multi core 2";
-    entry.settings.logical_processors = 2;
     return entry;
 }
 

@@ -30,21 +30,8 @@ for node in n1 n2 n3; do
     "$program" -t 0.01 -j 1 --no-progress --label "$node" -o "earlier-$node" \
         --export-json "earlier-$node.json" >/dev/null 2>&1
     factor=$([ "$node" = n3 ] && echo 10 || echo 1.6)
-    python3 - "earlier-$node.json" "previous/$node.json" "$factor" <<'PY'
-import json, sys
-document = json.load(open(sys.argv[1]))
-factor = float(sys.argv[3])
-document["run"]["start_time"] = "2026-01-01T00:00:00Z"
-for key in ("overall_result", "optimized_score"):
-    if document.get(key):
-        document[key] *= factor
-for job in document["jobs"]:
-    job["score"] *= factor
-for variant in document.get("variants", {}).values():
-    if variant.get("score"):
-        variant["score"] *= factor
-json.dump(document, open(sys.argv[2], "w"))
-PY
+    python3 "$source_dir/tests/fleet/scaled-results.py" "earlier-$node.json" "previous/$node.json" \
+        "$factor" 2026-01-01T00:00:00Z
 done
 status=0
 sbatch --nodes=3 --wait --output=shift.out "$sbatch_script" --previous previous \

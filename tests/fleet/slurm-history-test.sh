@@ -27,25 +27,16 @@ for month in 1 2 3 4 5 6; do
     mkdir "month-$month"
     months+=(--previous "month-$month")
 done
-python3 - <<'PY'
-import json
-def plant(node, month, factor):
-    document = json.load(open(f"earlier-{node}.json"))
-    document["run"]["start_time"] = f"2026-{12 - month:02d}-15T00:00:00Z"
-    for key in ("overall_result", "optimized_score"):
-        if document.get(key):
-            document[key] *= factor
-    for job in document["jobs"]:
-        job["score"] *= factor
-    for variant in document.get("variants", {}).values():
-        if variant.get("score"):
-            variant["score"] *= factor
-    json.dump(document, open(f"month-{month}/{node}.json", "w"))
-for month in range(1, 7):
-    plant("n1", month, 1.0 if month == 1 else 5.0)
-for month in (1, 2):
-    plant("n2", month, 1.0)
-PY
+# plant <node> <month> <factor>: the node's run as it was <month> months ago (the 15th).
+plant() {
+    python3 "$source_dir/tests/fleet/scaled-results.py" "earlier-$1.json" "month-$2/$1.json" "$3" \
+        "2026-$(printf %02d $((12 - $2)))-15T00:00:00Z"
+}
+for month in 1 2 3 4 5 6; do
+    plant n1 "$month" "$([ "$month" = 1 ] && echo 1.0 || echo 5.0)"
+done
+plant n2 1 1.0
+plant n2 2 1.0
 
 echo "== one job: n1 below its usual score, n2 with a short history"
 status=0
